@@ -1,0 +1,109 @@
+# Build helpers: one static library per source directory, test executables
+# grouped by directory and label, one benchmark executable per file.
+
+set(TEMBREL_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
+    -Wcast-align -Wunused -Woverloaded-virtual -Wnull-dereference -Wdouble-promotion
+    -Wformat=2 -Wimplicit-fallthrough)
+
+function(tembrel_apply_options target)
+  target_compile_options(${target} PRIVATE ${TEMBREL_WARNINGS})
+  if(TEMBREL_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+if(TEMBREL_SANITIZE)
+  add_compile_options(-fsanitize=${TEMBREL_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${TEMBREL_SANITIZE})
+endif()
+
+set_property(GLOBAL PROPERTY TEMBREL_LIBRARIES "")
+
+# tembrel_library(<name> <dir> [DEPS targets...])
+function(tembrel_library name dir)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    tembrel_apply_options(${name})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY TEMBREL_LIBRARIES ${name})
+endfunction()
+
+# Tests live in tests/<dir>/ and link the library built from <dir>.
+# The file name picks the CTest label:
+#   *_concurrency_test.cpp -> concurrency (also run under ThreadSanitizer)
+#   *_integration_test.cpp -> integration
+#   *_gui_test.cpp         -> gui
+#   *_pipewire_test.cpp    -> pipewire
+#   other *_test.cpp       -> unit
+function(tembrel_tests)
+  file(GLOB support_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+  add_library(test_support STATIC ${support_sources})
+  target_include_directories(test_support PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(test_support PUBLIC GTest::gtest GTest::gmock platform_core)
+  tembrel_apply_options(test_support)
+
+  include(GoogleTest)
+  file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
+  set(groups "")
+  foreach(src IN LISTS test_sources)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${src})
+    get_filename_component(dir ${rel} DIRECTORY)
+    set(label unit)
+    foreach(kind concurrency integration gui pipewire)
+      if(src MATCHES "_${kind}_test\\.cpp$")
+        set(label ${kind})
+      endif()
+    endforeach()
+    string(REPLACE "/" "_" key "${dir}")
+    set(group "${key}__${label}")
+    list(APPEND groups ${group})
+    list(APPEND "sources_${group}" ${src})
+    set("dir_${group}" ${key})
+    set("label_${group}" ${label})
+  endforeach()
+  list(REMOVE_DUPLICATES groups)
+
+  foreach(label unit concurrency integration gui pipewire)
+    add_custom_target(${label}_tests)
+  endforeach()
+
+  foreach(group IN LISTS groups)
+    set(label ${label_${group}})
+    set(lib ${dir_${group}})
+    set(exe test_${lib}_${label})
+    add_executable(${exe} ${sources_${group}})
+    if(TARGET ${lib})
+      target_link_libraries(${exe} PRIVATE ${lib})
+    else()
+      get_property(all_libs GLOBAL PROPERTY TEMBREL_LIBRARIES)
+      target_link_libraries(${exe} PRIVATE ${all_libs})
+    endif()
+    target_link_libraries(${exe} PRIVATE test_support GTest::gtest_main)
+    tembrel_apply_options(${exe})
+    add_dependencies(${label}_tests ${exe})
+    gtest_discover_tests(${exe} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 30)
+  endforeach()
+endfunction()
+
+# bench/<name>_bench.cpp -> bench_<name>, linked with every library.
+function(tembrel_benchmarks)
+  file(GLOB bench_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*_bench.cpp)
+  get_property(all_libs GLOBAL PROPERTY TEMBREL_LIBRARIES)
+  add_custom_target(benchmarks)
+  foreach(src IN LISTS bench_sources)
+    get_filename_component(name ${src} NAME_WE)
+    string(REGEX REPLACE "_bench$" "" name ${name})
+    add_executable(bench_${name} ${src})
+    target_link_libraries(bench_${name} PRIVATE ${all_libs} benchmark::benchmark)
+    tembrel_apply_options(bench_${name})
+    add_dependencies(benchmarks bench_${name})
+  endforeach()
+endfunction()
