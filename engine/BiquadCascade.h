@@ -4,26 +4,51 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 namespace tembrel::biquad {
 
-// Up to four channels of one interleaved buffer, one per lane. Plain GCC/Clang
-// vector types: SSE on x86-64, NEON on ARM, scalar code elsewhere.
+// Up to four channels of one interleaved buffer, one per lane. GCC/Clang
+// vector arithmetic: SSE on x86-64, NEON on ARM, scalar code elsewhere.
 using Lanes = float __attribute__((vector_size(16)));
 
 struct Stage {
     float b0, b1, b2, a1, a2;
 };
 
+// Partial loads and stores touch only Count floats. On x86 they are single
+// moves: building the vector through memory would stall store forwarding.
 template <int Count>
 inline Lanes loadLanes(const float* p) noexcept {
+#if defined(__SSE2__)
+    const auto pair = [](const float* q) { return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q))); };
+    if constexpr (Count == 1) return _mm_load_ss(p);
+    if constexpr (Count == 2) return pair(p);
+    if constexpr (Count == 3) return _mm_movelh_ps(pair(p), _mm_load_ss(p + 2));
+    if constexpr (Count == 4) return _mm_loadu_ps(p);
+#else
     Lanes v{};
     std::memcpy(&v, p, Count * sizeof(float));
     return v;
+#endif
 }
 
 template <int Count>
 inline void storeLanes(float* p, Lanes v) noexcept {
+#if defined(__SSE2__)
+    const auto pair = [](float* q, Lanes w) { _mm_storel_epi64(reinterpret_cast<__m128i*>(q), _mm_castps_si128(w)); };
+    if constexpr (Count == 1) _mm_store_ss(p, v);
+    if constexpr (Count == 2) pair(p, v);
+    if constexpr (Count == 3) {
+        pair(p, v);
+        _mm_store_ss(p + 2, _mm_movehl_ps(v, v));
+    }
+    if constexpr (Count == 4) _mm_storeu_ps(p, v);
+#else
     std::memcpy(p, &v, Count * sizeof(float));
+#endif
 }
 
 // Runs StageCount transposed-direct-form-II stages in series over `frames`
