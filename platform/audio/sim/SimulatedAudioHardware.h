@@ -39,6 +39,8 @@ struct SimObjectCounts {
 // aggregates that list it; an aggregate's I/O blocks get that audio as input
 // and their output is mixed into its main sub-device, which records what it
 // played. Time (alive delay, real-time pacing) comes from the run loop's clock.
+// Aggregates are devices like any other: they are listed in 'dev#', and making
+// or destroying one notifies the device-list listeners.
 //
 // Everything but the I/O blocks is called on the main thread. I/O blocks run
 // without the hardware's lock held, so they may take as long as they like
