@@ -31,8 +31,9 @@ JsonDocument jsonFloat(float value) {
 }
 
 std::optional<float> floatFromJson(const JsonDocument& value) {
-    if (value.is_number_integer()) return static_cast<float>(value.get<std::int64_t>());
+    // is_number_integer is also true for unsigned numbers, so ask this first.
     if (value.is_number_unsigned()) return static_cast<float>(value.get<std::uint64_t>());
+    if (value.is_number_integer()) return static_cast<float>(value.get<std::int64_t>());
     if (value.is_number_float()) {
         const double d = value.get<double>();
         // Halfway between the largest float and 2^128 rounds to infinity.

@@ -54,7 +54,7 @@ std::optional<PreferenceValue> fromJson(const json& j, int depth) {
             return PreferenceValue(static_cast<std::int64_t>(n));
         }
         case json::value_t::number_float: {
-            // The parser turns an out-of-range literal such as 1e999 into infinity.
+            // The parser refuses literals beyond the double range; stay safe if it did not.
             const double d = j.get<double>();
             if (!std::isfinite(d)) return std::nullopt;
             return PreferenceValue(d);
