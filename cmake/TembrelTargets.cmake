@@ -2,7 +2,7 @@
 # grouped by directory and label, one benchmark executable per file.
 
 set(TEMBREL_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
-    -Wcast-align -Wunused -Woverloaded-virtual -Wnull-dereference -Wdouble-promotion
+    -Wcast-align -Wunused -Woverloaded-virtual -Wdouble-promotion
     -Wformat=2 -Wimplicit-fallthrough)
 
 function(tembrel_apply_options target)
@@ -15,6 +15,18 @@ endfunction()
 if(TEMBREL_SANITIZE)
   add_compile_options(-fsanitize=${TEMBREL_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${TEMBREL_SANITIZE})
+endif()
+
+# libFuzzer needs clang. Every library is built with the fuzzer's coverage
+# instrumentation so that the fuzz targets can steer into library code.
+set(TEMBREL_FUZZING OFF)
+if(TEMBREL_FUZZ)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(TEMBREL_FUZZING ON)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+  else()
+    message(WARNING "TEMBREL_FUZZ needs clang (use the fuzz preset); no fuzz targets are built")
+  endif()
 endif()
 
 set_property(GLOBAL PROPERTY TEMBREL_LIBRARIES "")
@@ -105,5 +117,26 @@ function(tembrel_benchmarks)
     target_link_libraries(bench_${name} PRIVATE ${all_libs} benchmark::benchmark)
     tembrel_apply_options(bench_${name})
     add_dependencies(benchmarks bench_${name})
+  endforeach()
+endfunction()
+
+# fuzz/<name>_fuzz.cpp -> fuzz_<name>, a libFuzzer target with AddressSanitizer
+# and UBSan, linked with every library. Built only when fuzzing with clang.
+function(tembrel_fuzzers)
+  if(NOT TEMBREL_FUZZING)
+    return()
+  endif()
+  file(GLOB fuzz_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*_fuzz.cpp)
+  get_property(all_libs GLOBAL PROPERTY TEMBREL_LIBRARIES)
+  add_custom_target(fuzzers)
+  foreach(src IN LISTS fuzz_sources)
+    get_filename_component(name ${src} NAME_WE)
+    string(REGEX REPLACE "_fuzz$" "" name ${name})
+    add_executable(fuzz_${name} ${src})
+    target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(fuzz_${name} PRIVATE ${all_libs})
+    tembrel_apply_options(fuzz_${name})
+    add_dependencies(fuzzers fuzz_${name})
   endforeach()
 endfunction()

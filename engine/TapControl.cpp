@@ -107,9 +107,9 @@ void TapControl::updateEQ(float bass, float treble, float voice) {
     auto& version = bankVersion_[target];
     const std::uint32_t v = version.load(std::memory_order_relaxed);
     version.store(v + 1, std::memory_order_relaxed);  // ordered before the data by writeStage's release
-    writeStage(bass == 0.0f ? identity : lowShelf(120.0, bass, sampleRate), target, 0);
-    writeStage(treble == 0.0f ? identity : highShelf(8000.0, treble, sampleRate), target, 1);
-    writeStage(voice == 0.0f ? identity : peaking(2500.0, voice, 1.0, sampleRate), target, 2);
+    writeStage(bass == 0.0f ? identity : lowShelf(120.0, static_cast<double>(bass), sampleRate), target, 0);
+    writeStage(treble == 0.0f ? identity : highShelf(8000.0, static_cast<double>(treble), sampleRate), target, 1);
+    writeStage(voice == 0.0f ? identity : peaking(2500.0, static_cast<double>(voice), 1.0, sampleRate), target, 2);
     version.store(v + 2, std::memory_order_release);
 
     // Switching on from off starts the filters from silence. A cycle running

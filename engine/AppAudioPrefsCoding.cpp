@@ -1,0 +1,80 @@
+#include "engine/AppAudioPrefsCoding.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tembrel {
+
+namespace {
+
+float limited(float value, float low, float high, float fallback) {
+    if (!std::isfinite(value)) return fallback;
+    return std::clamp(value, low, high);
+}
+
+// A member's value when present with the right type; null, absent or
+// mistyped members take the default.
+std::optional<float> floatMember(const JsonDocument& object, const char* key) {
+    auto it = object.find(key);
+    if (it == object.end()) return std::nullopt;
+    return floatFromJson(*it);
+}
+
+AppEQ decodeEQ(const JsonDocument& object) {
+    AppEQ eq;
+    auto it = object.find("eq");
+    if (it == object.end() || !it->is_object()) return eq;
+    eq.bass = floatMember(*it, "bass").value_or(0.0f);
+    eq.treble = floatMember(*it, "treble").value_or(0.0f);
+    eq.voice = floatMember(*it, "voice").value_or(0.0f);
+    return sanitizedEQ(eq);
+}
+
+AppAudioPref decodePref(const JsonDocument& object) {
+    AppAudioPref pref;
+    pref.volume = sanitizedAppVolume(floatMember(object, "volume").value_or(1.0f));
+    if (auto it = object.find("isMuted"); it != object.end() && it->is_boolean()) pref.isMuted = it->get<bool>();
+    if (auto it = object.find("outputDeviceUID"); it != object.end() && it->is_string())
+        pref.outputDeviceUID = it->get<std::string>();
+    pref.eq = decodeEQ(object);
+    return pref;
+}
+
+}  // namespace
+
+float sanitizedAppVolume(float volume) { return limited(volume, kMinAppVolume, kMaxAppVolume, 1.0f); }
+
+AppEQ sanitizedEQ(const AppEQ& eq) {
+    return AppEQ{limited(eq.bass, -kMaxShelfGainDB, kMaxShelfGainDB, 0.0f),
+                 limited(eq.treble, -kMaxShelfGainDB, kMaxShelfGainDB, 0.0f),
+                 limited(eq.voice, 0.0f, kMaxVoiceGainDB, 0.0f)};
+}
+
+JsonDocument encodeAppPrefs(const std::map<std::string, AppAudioPref>& prefs) {
+    JsonDocument document = JsonDocument::object();
+    for (const auto& [bundleID, pref] : prefs) {
+        JsonDocument entry = JsonDocument::object();
+        entry["volume"] = jsonFloat(pref.volume);
+        entry["isMuted"] = pref.isMuted;
+        if (pref.outputDeviceUID) entry["outputDeviceUID"] = *pref.outputDeviceUID;
+        JsonDocument eq = JsonDocument::object();
+        eq["bass"] = jsonFloat(pref.eq.bass);
+        eq["treble"] = jsonFloat(pref.eq.treble);
+        eq["voice"] = jsonFloat(pref.eq.voice);
+        entry["eq"] = std::move(eq);
+        document[bundleID] = std::move(entry);
+    }
+    return document;
+}
+
+std::optional<std::map<std::string, AppAudioPref>> decodeAppPrefs(const JsonDocument& document) {
+    if (!document.is_object()) return std::nullopt;
+    std::map<std::string, AppAudioPref> prefs;
+    for (const auto& [bundleID, entry] : document.items()) {
+        if (!entry.is_object()) continue;  // one bad entry must not cost the others theirs
+        prefs[bundleID] = decodePref(entry);
+    }
+    return prefs;
+}
+
+}  // namespace tembrel

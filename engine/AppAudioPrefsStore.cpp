@@ -1,0 +1,70 @@
+#include "engine/AppAudioPrefsStore.h"
+
+#include <set>
+
+#include "engine/AppAudioPrefsCoding.h"
+
+namespace tembrel {
+
+AppAudioPrefsStore::AppAudioPrefsStore(Preferences& defaults) : defaults_(defaults) {
+    if (auto data = defaults_.dataValue(prefsKey)) {
+        if (auto document = decodeJsonData(*data)) {
+            if (auto decoded = decodeAppPrefs(*document)) {
+                prefs_ = std::move(*decoded);
+                return;
+            }
+        }
+    }
+    migrateLegacyPrefs();
+}
+
+AppAudioPref AppAudioPrefsStore::pref(const std::optional<std::string>& bundleID) const {
+    if (!bundleID) return AppAudioPref{};
+    auto it = prefs_.find(*bundleID);
+    return it == prefs_.end() ? AppAudioPref{} : it->second;
+}
+
+void AppAudioPrefsStore::setPref(const AppAudioPref& pref, const std::string& bundleID) {
+    if (pref.isDefault()) {
+        prefs_.erase(bundleID);
+    } else {
+        prefs_[bundleID] = pref;
+    }
+    save();
+}
+
+bool AppAudioPrefsStore::save() {
+    auto data = encodeJsonData(encodeAppPrefs(prefs_));
+    if (!data) return false;  // the previously stored document stays
+    return defaults_.setData(prefsKey, std::move(*data));
+}
+
+void AppAudioPrefsStore::migrateLegacyPrefs() {
+    if (auto volumes = defaults_.dictionaryValue(legacyVolumesKey)) {
+        for (const auto& [bundleID, value] : *volumes) {
+            std::optional<float> volume;
+            if (auto i = value.getIf<std::int64_t>()) volume = static_cast<float>(*i);
+            if (auto r = value.getIf<double>()) volume = static_cast<float>(*r);
+            if (volume) prefs_[bundleID].volume = sanitizedAppVolume(*volume);
+        }
+    }
+    if (auto muted = defaults_.arrayValue(legacyMutedKey)) {
+        std::set<std::string> ids;
+        bool allText = true;
+        for (const auto& value : *muted) {
+            if (auto text = value.getIf<std::string>()) {
+                ids.insert(*text);
+            } else {
+                allText = false;
+            }
+        }
+        if (allText)
+            for (const auto& id : ids) prefs_[id].isMuted = true;
+    }
+    // The older keys go only once what they held is safely stored.
+    if (!prefs_.empty() && !save()) return;
+    defaults_.remove(legacyVolumesKey);
+    defaults_.remove(legacyMutedKey);
+}
+
+}  // namespace tembrel

@@ -1,0 +1,41 @@
+#include "engine/AppSettings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tembrel {
+
+namespace {
+
+float storedDuckLevel(const Preferences& defaults) {
+    auto level = defaults.floatForKey(AppSettings::duckLevelKey);
+    if (!level || !std::isfinite(*level)) return AppSettings::defaultDuckLevel;
+    return std::clamp(*level, AppSettings::minDuckLevel, AppSettings::maxDuckLevel);
+}
+
+}  // namespace
+
+AppSettings::AppSettings(Preferences& defaults)
+    : defaults_(defaults),
+      autoDuckEnabled_(defaults.boolValue(autoDuckKey).value_or(false)),
+      duckLevel_(storedDuckLevel(defaults)),
+      showSoundControls_(defaults.boolValue(showSoundControlsKey).value_or(true)),
+      scrollToAdjust_(defaults.boolValue(scrollToAdjustKey).value_or(false)),
+      shortcutsEnabled_(defaults.boolValue(shortcutsEnabledKey).value_or(true)) {}
+
+void AppSettings::assign(Published<bool>& property, const char* key, bool value) {
+    property = value;
+    defaults_.setBool(key, property.value());
+}
+
+void AppSettings::setAutoDuckEnabled(bool on) { assign(autoDuckEnabled_, autoDuckKey, on); }
+void AppSettings::setShowSoundControls(bool on) { assign(showSoundControls_, showSoundControlsKey, on); }
+void AppSettings::setScrollToAdjust(bool on) { assign(scrollToAdjust_, scrollToAdjustKey, on); }
+void AppSettings::setShortcutsEnabled(bool on) { assign(shortcutsEnabled_, shortcutsEnabledKey, on); }
+
+void AppSettings::setDuckLevel(float level) {
+    duckLevel_ = level;
+    defaults_.setFloat(duckLevelKey, duckLevel_.value());
+}
+
+}  // namespace tembrel

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/OutputDeviceStore.h"
+#include "engine/RealtimeGain.h"
+#include "platform/audio/AudioHardware.h"
+#include "platform/core/Published.h"
+#include "platform/prefs/Preferences.h"
+
+namespace tembrel {
+
+// The software output volume (0…1.5) and mute. Mirrors the effective gain
+// (0 while muted) into the master gain cell every tap reads. Main thread only.
+class MasterVolumeStore : public std::enable_shared_from_this<MasterVolumeStore> {
+public:
+    static constexpr float step = 0.0625f;  // one media-key step, 1/16
+    static constexpr float maxGain = 1.5f;
+
+    static std::shared_ptr<MasterVolumeStore> create(std::shared_ptr<OutputDeviceStore> outputDeviceStore,
+                                                     AudioHardware& hardware, Preferences& defaults);
+
+    const Published<float>& gain() const { return gain_; }
+    const Published<bool>& isMuted() const { return isMuted_; }
+    const std::shared_ptr<RealtimeGain>& realtimeGain() const { return realtimeGain_; }
+
+    // Plain assignments (bindings): publish and write the cell, store nothing.
+    void assignGain(float value);
+    void setIsMuted(bool muted);
+
+    // Unmutes, limits to 0…1.5 and stores.
+    void setGain(float value);
+    void volumeUp();
+    void volumeDown();
+    bool hasHardwareVolume() const;
+
+private:
+    // ... implementation fields
+    Published<float> gain_{1.0f};
+    Published<bool> isMuted_{false};
+    std::shared_ptr<RealtimeGain> realtimeGain_;
+};
+
+}  // namespace tembrel

@@ -1,0 +1,63 @@
+#include "engine/PresetStore.h"
+
+#include <algorithm>
+
+#include "engine/PresetCoding.h"
+#include "platform/core/Strings.h"
+
+namespace tembrel {
+
+PresetStore::PresetStore(Preferences& defaults) : defaults_(defaults) {
+    if (auto data = defaults_.dataValue(key)) {
+        if (auto document = decodeJsonData(*data)) {
+            if (auto decoded = decodePresets(*document)) presets_ = std::move(*decoded);
+        }
+    }
+}
+
+void PresetStore::save(const std::string& name, const PresetLevels& levels, std::optional<float> outputVolume) {
+    std::string finalName = trimmingWhitespaceAndNewlines(name);
+    if (finalName.empty()) finalName = "Preset " + std::to_string(presets_.value().size() + 1);
+
+    std::vector<Preset> list = presets_.value();
+    auto existing = std::find_if(list.begin(), list.end(),
+                                 [&](const Preset& p) { return equalsIgnoringCase(p.name, finalName); });
+    Uuid id;
+    if (existing != list.end()) {
+        id = existing->id;
+        *existing = Preset{id, finalName, levels, outputVolume};
+    } else {
+        id = Uuid::random();
+        list.push_back(Preset{id, finalName, levels, outputVolume});
+    }
+    presets_ = std::move(list);
+    activePresetID_ = id;
+    persist();
+}
+
+std::optional<Preset> PresetStore::nextPreset() const {
+    const auto& list = presets_.value();
+    if (list.empty()) return std::nullopt;
+    const auto& active = activePresetID_.value();
+    if (!active) return list.front();
+    auto it = std::find_if(list.begin(), list.end(), [&](const Preset& p) { return p.id == *active; });
+    if (it == list.end()) return list.front();
+    auto next = std::next(it);
+    return next == list.end() ? list.front() : *next;
+}
+
+void PresetStore::deletePreset(const Uuid& id) {
+    std::vector<Preset> list = presets_.value();
+    std::erase_if(list, [&](const Preset& p) { return p.id == id; });
+    presets_ = std::move(list);
+    if (activePresetID_.value() == id) activePresetID_ = std::nullopt;
+    persist();
+}
+
+bool PresetStore::persist() {
+    auto data = encodeJsonData(encodePresets(presets_.value()));
+    if (!data) return false;
+    return defaults_.setData(key, std::move(*data));
+}
+
+}  // namespace tembrel

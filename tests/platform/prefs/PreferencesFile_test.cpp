@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "platform/core/Log.h"
+#include "platform/prefs/Preferences.h"
+#include "platform/prefs/PreferencesFolder.h"
+
+namespace tembrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeText(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+class PreferencesFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "tembrel-prefs-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        folder_ = root_ / "config" / "tembrel";
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    fs::path file() const { return folder_ / "preferences.json"; }
+    std::vector<std::string> folderEntries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static FileStamp fixedStamp() {
+        return [] { return std::string("20240101T000000Z"); };
+    }
+
+    fs::path root_;
+    fs::path folder_;
+};
+
+TEST_F(PreferencesFile, EveryKindSurvivesAFreshDomainOnTheSameFolder) {
+    const std::map<std::string, PreferenceValue> written{
+        {"Tembrel.setupComplete", PreferenceValue(true)},
+        {"Tembrel.openCount", PreferenceValue(2)},
+        {"Tembrel.masterGain", PreferenceValue(1.0)},
+        {"Tembrel.duckLevel", PreferenceValue(0.3f)},
+        {"Tembrel.displayMode", PreferenceValue("menuBar")},
+        {"Tembrel.appPrefs", PreferenceValue::dataFromText(R"({"a":{"volume":0.5}})")},
+        {"Tembrel.pinnedBundleIDs", PreferenceValue(PreferenceArray{PreferenceValue("org.a"), PreferenceValue("org.b")})},
+        {"Tembrel.deviceNicknames", PreferenceValue(PreferenceDictionary{{"uid-1", PreferenceValue("Desk")}})},
+    };
+    {
+        Preferences prefs(folder_);
+        EXPECT_EQ(prefs.filePath(), file());
+        for (const auto& [key, value] : written) ASSERT_TRUE(prefs.set(key, value));
+        prefs.set("Tembrel.removed", PreferenceValue(1));
+        prefs.remove("Tembrel.removed");
+    }
+    Preferences reopened(folder_);
+    EXPECT_FALSE(reopened.contains("Tembrel.removed"));
+    for (const auto& [key, value] : written) {
+        SCOPED_TRACE(key);
+        const auto read = reopened.value(key);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->storage().index(), value.storage().index());
+        EXPECT_EQ(*read, value);
+    }
+    EXPECT_EQ(reopened.floatForKey("Tembrel.duckLevel"), 0.3f);
+    EXPECT_NE(readText(file()).find("0.3"), std::string::npos);
+    // Only the document itself: every temporary file was renamed into place.
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"preferences.json"});
+}
+
+TEST_F(PreferencesFile, NothingIsWrittenUntilAKeyChanges) {
+    Preferences prefs(folder_);
+    EXPECT_FALSE(fs::exists(folder_));
+    prefs.remove("Tembrel.absent");
+    EXPECT_FALSE(fs::exists(folder_));
+    prefs.setBool("Tembrel.autoDuck", true);
+    EXPECT_TRUE(fs::exists(file()));
+}
+
+struct CorruptCase {
+    const char* name;
+    std::string text;
+};
+
+TEST_F(PreferencesFile, UnreadableDocumentIsMovedAsideAndTheDomainStartsEmpty) {
+    const CorruptCase cases[] = {
+        {"bad JSON", "{\"Tembrel.autoDuck\": tru"},
+        {"top-level array", "[\"Tembrel.autoDuck\"]"},
+        {"empty file", ""},
+        {"binary", std::string("\0\xff\x01", 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        writeText(file(), c.text);
+        CapturingLogSink log;
+
+        Preferences prefs(folder_, fixedStamp());
+        EXPECT_FALSE(prefs.contains("Tembrel.autoDuck"));
+        const fs::path aside = folder_ / "preferences.json.corrupt-20240101T000000Z";
+        EXPECT_EQ(readText(aside), c.text);
+        EXPECT_FALSE(fs::exists(file()));
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].rfind("Tembrel: ", 0), 0u);
+
+        prefs.setBool("Tembrel.autoDuck", true);
+        EXPECT_EQ(Preferences(folder_).boolValue("Tembrel.autoDuck"), true);
+        EXPECT_EQ(readText(aside), c.text);
+    }
+}
+
+TEST_F(PreferencesFile, AnEarlierCopySetAsideIsNeverOverwritten) {
+    fs::create_directories(folder_);
+    writeText(file(), "first");
+    { Preferences prefs(folder_, fixedStamp()); }
+    writeText(file(), "second");
+    { Preferences prefs(folder_, fixedStamp()); }
+    EXPECT_EQ(readText(folder_ / "preferences.json.corrupt-20240101T000000Z"), "first");
+    EXPECT_EQ(readText(folder_ / "preferences.json.corrupt-20240101T000000Z-2"), "second");
+}
+
+TEST_F(PreferencesFile, BadEntriesAreCopiedAsideAndTheOthersKept) {
+    fs::create_directories(folder_);
+    const std::string text = R"({"Tembrel.autoDuck": true, "Tembrel.broken": {"$data": "*"}})";
+    writeText(file(), text);
+    CapturingLogSink log;
+
+    Preferences prefs(folder_, fixedStamp());
+    EXPECT_EQ(prefs.boolValue("Tembrel.autoDuck"), true);
+    EXPECT_FALSE(prefs.contains("Tembrel.broken"));
+    EXPECT_EQ(readText(folder_ / "preferences.json.corrupt-20240101T000000Z"), text);
+    EXPECT_EQ(readText(file()), text);  // untouched until the next change
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST_F(PreferencesFile, AFolderInPlaceOfTheDocumentIsSetAside) {
+    fs::create_directories(file());
+    Preferences prefs(folder_, fixedStamp());
+    EXPECT_TRUE(fs::is_directory(folder_ / "preferences.json.corrupt-20240101T000000Z"));
+    EXPECT_TRUE(prefs.setInteger("Tembrel.openCount", 1));
+    EXPECT_EQ(Preferences(folder_).integerValue("Tembrel.openCount"), 1);
+}
+
+TEST_F(PreferencesFile, FailedWriteKeepsTheValueAndIsRetriedOnTheNextChange) {
+    Preferences prefs(folder_);
+    ASSERT_TRUE(prefs.setBool("Tembrel.autoDuck", true));
+    fs::remove(file());
+    fs::create_directories(file() / "blocker");  // a folder cannot be renamed over
+    {
+        CapturingLogSink log;
+        EXPECT_TRUE(prefs.setInteger("Tembrel.openCount", 3));
+        EXPECT_EQ(prefs.integerValue("Tembrel.openCount"), 3);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].rfind("Tembrel: could not write preferences", 0), 0u);
+    }
+    fs::remove_all(file());
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{});  // the temporary file was removed
+    // Setting the same value again still writes, since the document is behind.
+    prefs.setInteger("Tembrel.openCount", 3);
+    Preferences reopened(folder_);
+    EXPECT_EQ(reopened.boolValue("Tembrel.autoDuck"), true);
+    EXPECT_EQ(reopened.integerValue("Tembrel.openCount"), 3);
+}
+
+TEST_F(PreferencesFile, DocumentThatCannotBeSetAsideIsNeverOverwritten) {
+    fs::create_directories(folder_);
+    writeText(file(), "not json");
+    // Every name for a copy is taken, so the document cannot be set aside.
+    const std::string aside = file().string() + ".corrupt-20240101T000000Z";
+    writeText(aside, "");
+    for (int n = 2; n <= 1000; ++n) writeText(aside + "-" + std::to_string(n), "");
+    CapturingLogSink log;
+
+    Preferences prefs(folder_, fixedStamp());
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(prefs.setBool("Tembrel.autoDuck", true));
+    EXPECT_EQ(prefs.boolValue("Tembrel.autoDuck"), true);
+    EXPECT_EQ(readText(file()), "not json");
+}
+
+struct FolderCase {
+    const char* name;
+    std::map<std::string, std::string> environment;
+    std::optional<fs::path> expected;
+};
+
+TEST(PreferencesFolder, FollowsTheBaseDirectoryRules) {
+    const FolderCase cases[] = {
+        {"XDG_CONFIG_HOME", {{"XDG_CONFIG_HOME", "/cfg"}, {"HOME", "/home/u"}}, fs::path("/cfg/tembrel")},
+        {"HOME only", {{"HOME", "/home/u"}}, fs::path("/home/u/.config/tembrel")},
+        {"empty XDG_CONFIG_HOME", {{"XDG_CONFIG_HOME", ""}, {"HOME", "/home/u"}}, fs::path("/home/u/.config/tembrel")},
+        {"relative XDG_CONFIG_HOME", {{"XDG_CONFIG_HOME", "cfg"}, {"HOME", "/home/u"}},
+         fs::path("/home/u/.config/tembrel")},
+        {"nothing", {}, std::nullopt},
+        {"empty HOME", {{"HOME", ""}}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto lookup = [&](const std::string& name) -> std::optional<std::string> {
+            const auto it = c.environment.find(name);
+            if (it == c.environment.end()) return std::nullopt;
+            return it->second;
+        };
+        EXPECT_EQ(preferencesFolder(lookup), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace tembrel
