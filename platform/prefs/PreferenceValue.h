@@ -28,6 +28,7 @@ public:
 
     PreferenceValue() : storage_(false) {}
     PreferenceValue(bool value) : storage_(value) {}
+    // Any integer type; an unsigned value above the int64 range wraps.
     template <std::integral I>
         requires(!std::same_as<I, bool>)
     PreferenceValue(I value) : storage_(static_cast<std::int64_t>(value)) {}

@@ -69,7 +69,8 @@ public:
 
     // Stores the value and writes the document. Returns false, changing
     // nothing, for a value the document cannot hold: a real that is not finite,
-    // text or a key that is not UTF-8, nesting beyond maxPreferenceNesting.
+    // text or a key that is not UTF-8, nesting beyond maxPreferenceNesting
+    // (PreferencesDocument.h).
     bool set(std::string_view key, PreferenceValue value);
     bool setBool(std::string_view key, bool value) { return set(key, PreferenceValue(value)); }
     bool setInteger(std::string_view key, std::int64_t value) { return set(key, PreferenceValue(value)); }
