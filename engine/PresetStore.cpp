@@ -46,7 +46,7 @@ std::optional<Preset> PresetStore::nextPreset() const {
     return next == list.end() ? list.front() : *next;
 }
 
-void PresetStore::deletePreset(const Uuid& id) {
+void PresetStore::deletePreset(Uuid id) {
     std::vector<Preset> list = presets_.value();
     std::erase_if(list, [&](const Preset& p) { return p.id == id; });
     presets_ = std::move(list);

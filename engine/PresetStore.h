@@ -27,7 +27,7 @@ public:
     void save(const std::string& name, const PresetLevels& levels, std::optional<float> outputVolume);
     // The preset after the active one, wrapping; the first when none is active.
     std::optional<Preset> nextPreset() const;
-    void deletePreset(const Uuid& id);
+    void deletePreset(Uuid id);  // by value: callers often pass an id held in the list itself
     // Writes the list; false when it could not be encoded.
     bool persist();
 
