@@ -243,7 +243,8 @@ void SimulatedAudioHardware::step(std::size_t cycles) {
         std::vector<std::pair<AudioObjectID, std::shared_ptr<SimDeviceIO>>> running;
         {
             std::lock_guard lock(mutex_);
-            for (const auto& [id, device] : devices_) {
+            for (const auto& [deviceID, device] : devices_) {
+                const AudioObjectID id = deviceID;  // a structured binding cannot be captured before C++20 in clang 14
                 const bool started = std::any_of(procs_.begin(), procs_.end(), [&](const auto& p) {
                     return p.second.device == id && p.second.started;
                 });
