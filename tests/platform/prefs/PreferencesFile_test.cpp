@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/prefs/PreferencesFolder.h"
+#include "support/TemporaryDirectory.h"
 
 namespace tembrel {
 namespace {
@@ -32,12 +32,9 @@ void writeText(const fs::path& path, const std::string& text) {
 class PreferencesFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tembrel-prefs-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        root_ = temporary_.path();
         folder_ = root_ / "config" / "tembrel";
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     fs::path file() const { return folder_ / "preferences.json"; }
     std::vector<std::string> folderEntries() const {
@@ -50,6 +47,7 @@ protected:
         return [] { return std::string("20240101T000000Z"); };
     }
 
+    test::TemporaryDirectory temporary_;
     fs::path root_;
     fs::path folder_;
 };
