@@ -11,7 +11,7 @@ namespace tembrel {
 namespace {
 
 // Audio threads raise the meter while the main thread ticks: the level stays
-// within 0…1 and, once the threads stop, the last peak they left is taken.
+// within 0…1 throughout.
 TEST(LevelMeterStoreConcurrency, TicksWhileAudioThreadsRaise) {
     test::VirtualTime vt;
     AudioLevelMeter meter;
@@ -33,6 +33,8 @@ TEST(LevelMeterStoreConcurrency, TicksWhileAudioThreadsRaise) {
     done = true;
     for (auto& th : audio) th.join();
 
+    for (int i = 0; i < 40; ++i) store->tick();  // back to silence
+    ASSERT_EQ(store->level().value(), 0.0f);
     meter.raise(1.7f);
     store->tick();
     EXPECT_EQ(store->level().value(), 1.0f) << "peaks are limited to 1";

@@ -344,6 +344,13 @@ TEST_F(OutputDeviceStoreTest, TargetDeviceFallsBackFromSelectionToPinnedToSystem
     }
 }
 
+TEST_F(OutputDeviceStoreTest, WithNoDeviceAtAllThereIsNoTarget) {
+    auto store = makeStore();
+    EXPECT_EQ(store->targetDeviceID(), std::nullopt) << "a system default of object 0 names no device";
+    store->setSelectedDeviceUID("gone");
+    EXPECT_EQ(store->targetDeviceID(), std::nullopt);
+}
+
 TEST_F(OutputDeviceStoreTest, TranslatesBetweenUIDsAndDeviceIDs) {
     const AudioObjectID usb = sim.addDevice(outputSpec("usb", "USB"));
     auto store = makeStore();
