@@ -16,9 +16,12 @@ class MasterVolumeStore : public std::enable_shared_from_this<MasterVolumeStore>
 public:
     static constexpr float step = 0.0625f;  // one media-key step, 1/16
     static constexpr float maxGain = 1.5f;
+    static constexpr const char* gainKey = "Tembrel.masterGain";
 
     static std::shared_ptr<MasterVolumeStore> create(std::shared_ptr<OutputDeviceStore> outputDeviceStore,
                                                      AudioHardware& hardware, Preferences& defaults);
+    MasterVolumeStore(const MasterVolumeStore&) = delete;
+    MasterVolumeStore& operator=(const MasterVolumeStore&) = delete;
 
     const Published<float>& gain() const { return gain_; }
     const Published<bool>& isMuted() const { return isMuted_; }
@@ -30,15 +33,25 @@ public:
 
     // Unmutes, limits to 0…1.5 and stores.
     void setGain(float value);
+    // Media keys: act only when the target device has no settable hardware
+    // volume (or there is no target device); they unmute and store.
     void volumeUp();
     void volumeDown();
     bool hasHardwareVolume() const;
 
 private:
-    // ... implementation fields
+    MasterVolumeStore(std::shared_ptr<OutputDeviceStore> outputDeviceStore, AudioHardware& hardware,
+                      Preferences& defaults);
+
+    void writeCell();
+    void stepGain(float delta);
+
     Published<float> gain_{1.0f};
     Published<bool> isMuted_{false};
     std::shared_ptr<RealtimeGain> realtimeGain_;
+    std::shared_ptr<OutputDeviceStore> outputDeviceStore_;
+    AudioHardware& hardware_;
+    Preferences& defaults_;
 };
 
 }  // namespace tembrel

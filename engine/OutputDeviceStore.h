@@ -21,11 +21,22 @@ namespace tembrel {
 // the Bluetooth auto-switch, and the system default output. Main thread only.
 class OutputDeviceStore : public std::enable_shared_from_this<OutputDeviceStore> {
 public:
+    static constexpr const char* selectionKey = "Tembrel.selectedOutputDeviceUID";
+    static constexpr const char* defaultKey = "Tembrel.defaultOutputDeviceUID";
+    static constexpr const char* nicknamesKey = "Tembrel.deviceNicknames";
+    static constexpr const char* autoSwitchKey = "Tembrel.autoSwitchToBluetooth";
+    // Our own private aggregate devices carry this prefix (U+2013 en dash).
+    static constexpr const char* privateDevicePrefix = "Tembrel \u2013 ";
+    static constexpr Duration refreshInterval = std::chrono::seconds(10);
+    static constexpr Duration verifyDelay = std::chrono::milliseconds(300);
+
     // Reads the stored keys and enumerates the devices; the list is published
     // on a later turn of the run loop.
     static std::shared_ptr<OutputDeviceStore> create(AudioHardware& hardware, Preferences& defaults,
                                                      RunLoop& loop = RunLoop::main());
     ~OutputDeviceStore();
+    OutputDeviceStore(const OutputDeviceStore&) = delete;
+    OutputDeviceStore& operator=(const OutputDeviceStore&) = delete;
 
     // Published state.
     const Published<std::vector<OutputDevice>>& availableDevices() const { return availableDevices_; }
@@ -41,6 +52,7 @@ public:
     void setDefaultDeviceUID(std::optional<std::string> uid);
     void setAutoSwitchToBluetooth(bool on);
 
+    // Enumerates now; the list is applied on a later turn of the run loop.
     void refreshDevices(bool isInitial);
     std::optional<AudioObjectID> targetDeviceID() const;
     std::optional<std::string> deviceUID(AudioObjectID device) const;
@@ -48,6 +60,7 @@ public:
     bool isDeviceAvailable(const std::string& uid) const;
     bool isTargetPinnedAsDefault() const;
     void togglePinnedDefault();
+    // An absent or blank name removes the nickname.
     void setNickname(std::optional<std::string> name, const std::string& uid);
     void revertSelectionToDefault();
 
@@ -62,7 +75,30 @@ public:
 
 private:
     OutputDeviceStore(AudioHardware& hardware, Preferences& defaults, RunLoop& loop);
-    // ... implementation fields
+
+    void applyDeviceList(std::vector<OutputDevice> devices, bool isInitial);
+    // Sorts by name and publishes.
+    void publishSorted(std::vector<OutputDevice> devices);
+    void persistUID(const char* key, const std::optional<std::string>& uid);
+    std::optional<std::string> targetUID() const;
+
+    AudioHardware& hardware_;
+    Preferences& defaults_;
+    RunLoop& loop_;
+
+    Published<std::vector<OutputDevice>> availableDevices_;
+    Published<std::optional<std::string>> selectedDeviceUID_;
+    Published<std::optional<std::string>> defaultDeviceUID_;
+    Published<std::map<std::string, std::string>> nicknames_;
+    int selectedDeviceMissingCount_ = 0;
+    std::shared_ptr<Timer> refreshTimer_;
+    PassthroughSubject<Void> systemDefaultOutputChanged_;
+    // Tokens of the listeners that were added; they name exactly those for removal.
+    std::optional<PropertyListenerToken> defaultOutputListener_;
+    std::optional<PropertyListenerToken> deviceListListener_;
+    Published<bool> autoSwitchToBluetooth_;
+    bool hasEstablishedDeviceBaseline_ = false;
+    std::shared_ptr<WorkItem> pendingVerifyWorkItem_;
 };
 
 }  // namespace tembrel
