@@ -46,7 +46,9 @@ std::optional<Preset> PresetStore::nextPreset() const {
     return next == list.end() ? list.front() : *next;
 }
 
-void PresetStore::deletePreset(const Uuid& id) {
+void PresetStore::deletePreset(const Uuid& presetID) {
+    // A copy: the caller's id may live in the list that is replaced below.
+    const Uuid id = presetID;
     std::vector<Preset> list = presets_.value();
     std::erase_if(list, [&](const Preset& p) { return p.id == id; });
     presets_ = std::move(list);
