@@ -22,7 +22,7 @@ void LevelMeterStore::tick() {
     const float peak = meter_.take();
     const float current = level_.value();
     float next = peak > current ? peak : current * decayFactor;
-    if (next < floor) next = 0.0f;
+    if (next < silenceFloor) next = 0.0f;
     // The view redraws on every value, so an unchanged level is not sent.
     if (next != current) level_ = next;
 }

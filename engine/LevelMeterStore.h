@@ -13,7 +13,7 @@ namespace tembrel {
 class LevelMeterStore : public std::enable_shared_from_this<LevelMeterStore> {
 public:
     static constexpr float decayFactor = 0.75f;
-    static constexpr float floor = 0.005f;  // below this the level reads 0
+    static constexpr float silenceFloor = 0.005f;  // below this the level reads 0
     static constexpr Duration tickInterval = std::chrono::nanoseconds(1'000'000'000 / 30);
 
     static std::shared_ptr<LevelMeterStore> create(AudioLevelMeter& meter = AudioLevelMeter::shared(),
