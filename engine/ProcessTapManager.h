@@ -1,0 +1,149 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/AppAudioPrefsStore.h"
+#include "engine/AppSettings.h"
+#include "engine/AudioProcess.h"
+#include "engine/HelperNameResolver.h"
+#include "engine/MasterVolumeStore.h"
+#include "engine/OutputDeviceStore.h"
+#include "engine/Preset.h"
+#include "engine/TappedProcess.h"
+#include "platform/audio/AudioHardware.h"
+#include "platform/core/Log.h"
+#include "platform/core/Published.h"
+#include "platform/core/RunLoop.h"
+#include "platform/prefs/Preferences.h"
+#include "platform/workspace/Responsibility.h"
+#include "platform/workspace/Workspace.h"
+
+namespace tembrel {
+
+// Owns every process tap: finds the applications that play audio, taps each
+// one through a private aggregate device, publishes the application list and
+// the pinned drawer, applies the per-application controls and ducks the others
+// during calls. Main thread only; only the taps' I/O blocks run elsewhere.
+//
+// The implementation is split by concern: ProcessTapManager.cpp (lifecycle),
+// ProcessTapManagerTaps.cpp (one tap's chain), ProcessTapManagerList.cpp
+// (discovery and the lists), ProcessTapManagerControls.cpp and
+// ProcessTapManagerDucking.cpp.
+class ProcessTapManager : public std::enable_shared_from_this<ProcessTapManager> {
+public:
+    static constexpr const char* pinnedKey = "Tembrel.pinnedBundleIDs";
+    static constexpr const char* orderKey = "Tembrel.appOrder";
+    static constexpr double refreshInterval = 2.0;
+    static constexpr double duckInterval = 0.2;
+    static constexpr double aliveTimeout = 1.0;
+
+    // Builds the manager with no taps and no timers and cleans the stored lists.
+    static std::shared_ptr<ProcessTapManager> create(
+        std::shared_ptr<MasterVolumeStore> masterVolumeStore, std::shared_ptr<OutputDeviceStore> outputDeviceStore,
+        const AppSettings& settings, AudioHardware& hardware, Workspace& workspace, Preferences& defaults,
+        RunLoop& loop = RunLoop::main(), ResponsibilityFunction responsibility = lookUpResponsibilityFunction());
+    ~ProcessTapManager();
+    ProcessTapManager(const ProcessTapManager&) = delete;
+    ProcessTapManager& operator=(const ProcessTapManager&) = delete;
+
+    // --- published state ---
+    const Published<std::vector<AudioProcess>>& processes() const { return processes_; }
+    const Published<std::vector<PinnedApp>>& pinnedInactive() const { return pinnedInactive_; }
+    const std::map<std::int32_t, TappedProcess>& taps() const { return taps_; }
+    const AppAudioPrefsStore& prefsStore() const { return prefsStore_; }
+    // When call audio was last heard; none: never (the distant past).
+    std::optional<TimePoint> lastCallActivity() const { return lastCallActivity_; }
+
+    // --- lifecycle ---
+    void start();   // first refresh, then the refresh and ducking timers
+    void stop();    // ends both timers and tears down every tap
+    void rebuildAllTaps();
+
+    // --- one tap's chain ---
+    void createTap(std::int32_t pid, const std::string& name, const std::optional<std::string>& bundleID);
+    void teardownTap(std::int32_t pid);
+    std::optional<AudioObjectID> processObjectID(std::int32_t pid) const;
+    std::optional<AudioObjectID> createAggregateDevice(const std::string& name, const std::string& tapUUID,
+                                                       const std::string& deviceUID) const;
+    bool waitUntilAlive(AudioObjectID device, double timeoutSeconds) const;
+
+    // --- discovery and the lists ---
+    void refreshProcesses();
+    // Pids whose audio output runs, ascending, without duplicates.
+    std::vector<std::int32_t> audioOutputPIDs() const;
+    // Marks the pinned rows and sorts: pinned first, then the stored order, then by name.
+    std::vector<AudioProcess> orderedProcesses(std::vector<AudioProcess> rows) const;
+    std::optional<PinnedApp> pinnedApp(const std::string& bundleID);
+    std::optional<std::string> bundleID(std::int32_t pid) const;
+    void togglePin(std::int32_t pid);
+    void unpin(const std::string& bundleID);
+    void moveProcess(std::int32_t from, std::int32_t to);
+    void movePinnedApp(const std::string& from, const std::string& to);
+    void openApp(const std::string& bundleID);
+
+    // --- display names ---
+    std::optional<RunningApplication> responsibleApplication(std::int32_t pid) const;
+    DisplayInfo displayInfo(const RunningApplication& app) const;
+
+    // --- per-application controls ---
+    std::vector<std::int32_t> relatedPIDs(std::int32_t pid) const;
+    void setVolume(std::int32_t pid, float volume);
+    void setMuted(bool muted, std::int32_t pid);
+    void setEQ(std::int32_t pid, float bass, float treble, float voice);
+    void setOutputDevice(const std::optional<std::string>& uid, std::int32_t pid);
+    void applyPresetLevels(const PresetLevels& levels);
+    PresetLevels currentLevels() const;
+    std::optional<AudioProcess> frontmostProcess() const;
+
+    // --- call ducking ---
+    void updateDucking();
+    static bool isCallApplication(const std::optional<std::string>& bundleID);
+
+private:
+    ProcessTapManager(std::shared_ptr<MasterVolumeStore> masterVolumeStore,
+                      std::shared_ptr<OutputDeviceStore> outputDeviceStore, const AppSettings& settings,
+                      AudioHardware& hardware, Workspace& workspace, Preferences& defaults, RunLoop& loop,
+                      ResponsibilityFunction responsibility);
+
+    void cleanStoredLists();
+    void teardownAllTaps();
+    // The text elements of a stored array; anything else reads as absent.
+    std::vector<std::string> storedTextArray(const char* key) const;
+    // The stored pinned identifiers without duplicates, in stored order.
+    std::vector<std::string> pinnedSet() const;
+    void storeTextArray(const char* key, const std::vector<std::string>& values);
+    void publishDrawer(const std::vector<AudioProcess>& rows);
+    // Applies a change to the first row whose id is pid and publishes it.
+    template <typename Change>
+    void changeRow(std::int32_t pid, Change change);
+    template <typename Change>
+    void storePref(std::int32_t pid, Change change);
+
+    Published<std::vector<AudioProcess>> processes_;
+    Published<std::vector<PinnedApp>> pinnedInactive_;
+    std::unordered_map<std::string, DisplayInfo> pinnedInfoCache_;
+    std::shared_ptr<MasterVolumeStore> masterVolumeStore_;
+    std::shared_ptr<OutputDeviceStore> outputDeviceStore_;
+    const AppSettings& settings_;
+    AppAudioPrefsStore prefsStore_;
+    Logger logger_{"com.orsalin.tembrel", "ProcessTapManager"};
+    std::map<std::int32_t, TappedProcess> taps_;  // ordered: rows are built in ascending pid order
+    std::shared_ptr<Timer> refreshTimer_;
+    std::shared_ptr<Timer> duckTimer_;
+    std::optional<TimePoint> lastCallActivity_;
+    Preferences& defaults_;
+    std::unordered_map<std::int32_t, DisplayInfo> displayInfoCache_;
+
+    AudioHardware& hardware_;
+    Workspace& workspace_;
+    RunLoop& loop_;
+    HelperNameResolver names_;
+};
+
+}  // namespace tembrel
