@@ -51,8 +51,8 @@ void MasterVolumeStore::setIsMuted(bool muted) {
 
 void MasterVolumeStore::setGain(float value) {
     setIsMuted(false);
-    // Written so that a value that is not a number ends as 0 instead of reaching the cell.
-    assignGain(value > maxGain ? maxGain : (value >= 0.0f ? value : 0.0f));
+    // Written so that a value that is not a number, or -0, ends as +0 instead of reaching the cell.
+    assignGain(value > maxGain ? maxGain : (value > 0.0f ? value : 0.0f));
     defaults_.setFloat(gainKey, gain_.value());
 }
 

@@ -81,13 +81,14 @@ TEST_F(MasterVolumeStoreTest, SetGainLimitsUnmutesAndStores) {
     };
     const Case cases[] = {
         {2.0f, 1.5f}, {-0.3f, 0.0f}, {0.7f, 0.7f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f},
-        {std::numeric_limits<float>::infinity(), 1.5f},
+        {std::numeric_limits<float>::infinity(), 1.5f}, {-0.0f, 0.0f},
     };
     auto store = makeStore();
     for (const Case& c : cases) {
         store->setIsMuted(true);
         store->setGain(c.input);
         EXPECT_EQ(store->gain().value(), c.expected) << c.input;
+        EXPECT_FALSE(std::signbit(store->gain().value())) << c.input << ": never -0";
         EXPECT_FALSE(store->isMuted().value()) << c.input;
         EXPECT_EQ(cell(*store), c.expected) << c.input;
         EXPECT_EQ(defaults.floatForKey(MasterVolumeStore::gainKey), c.expected) << c.input;
