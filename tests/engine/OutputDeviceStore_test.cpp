@@ -606,15 +606,24 @@ TEST_F(OutputDeviceStoreTest, TheRefreshTimerCoversAFailedListenerAndRestsInAMod
 }
 
 TEST_F(OutputDeviceStoreTest, ADestroyedStoreLeavesNoListenerBehind) {
-    sim.addDevice(outputSpec("spk", "Speakers"));
+    const AudioObjectID spk = sim.addDevice(outputSpec("spk", "Speakers"));
+    sim.addDevice(outputSpec("usb", "USB"));
     const std::size_t listenersBefore = sim.liveObjects().listeners;
+    std::weak_ptr<OutputDeviceStore> weak;
     {
         auto store = makeStore();
+        weak = store;
         store->startListening();
-        sim.addDevice(outputSpec("usb", "USB"));  // a notification is queued for the store
+        store->setSelectedDeviceUID("usb");
+        store->applySelectedDeviceAsSystemDefault();  // its check is pending
+        sim.userSetDefaultSystemOutput(spk);          // and would set both again
+        sim.addDevice(outputSpec("dac", "DAC"));      // a notification is queued for the store
     }
+    EXPECT_TRUE(weak.expired()) << "neither the timer, the listeners nor the pending check hold the store";
     EXPECT_EQ(sim.liveObjects().listeners, listenersBefore);
-    vt.advance(30.0);  // queued deliveries and the timer find no store
+    hw.writes.clear();
+    vt.advance(30.0);  // queued deliveries, the check and the timer find no store
+    EXPECT_TRUE(hw.writes.empty());
 }
 
 }  // namespace
