@@ -58,7 +58,9 @@ void ProcessTapManager::setEQ(std::int32_t pid, float bass, float treble, float 
     storePref(pid, [eq](AppAudioPref& pref) { pref.eq = eq; });
 }
 
-void ProcessTapManager::setOutputDevice(const std::optional<std::string>& uid, std::int32_t pid) {
+void ProcessTapManager::setOutputDevice(const std::optional<std::string>& device, std::int32_t pid) {
+    // A copy: the caller's value may live in the row list that changeRow replaces.
+    const std::optional<std::string> uid = device;
     changeRow(pid, [&uid](AudioProcess& row) { row.outputDeviceUID = uid; });
     storePref(pid, [&uid](AppAudioPref& pref) { pref.outputDeviceUID = uid; });
     const std::vector<std::int32_t> pids = relatedPIDs(pid);

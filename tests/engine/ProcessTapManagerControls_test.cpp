@@ -145,6 +145,25 @@ TEST(ProcessTapManagerControls, OutputDeviceRebuildsTheApplicationsTaps) {
     EXPECT_EQ(rig.hw.liveObjects().aggregates, 1u);
 }
 
+TEST(ProcessTapManagerControls, OutputDeviceMayBeTakenFromAnotherRow) {
+    // A view hands over another row's device by reference; the row change
+    // replaces the list it points into before the preference is stored.
+    TapManagerRig rig;
+    rig.addApp(10, "A", "org.example.a");
+    rig.addApp(11, "B", "org.example.b");
+    rig.addDevice("usb-headphones-long-uid", 64, kTransportUSB);
+    auto& manager = rig.make();
+    manager.refreshProcesses();
+    manager.setOutputDevice("usb-headphones-long-uid", 10);
+    ASSERT_EQ(manager.processes().value()[0].id, 10);
+
+    manager.setOutputDevice(manager.processes().value()[0].outputDeviceUID, 11);
+    EXPECT_EQ(AppAudioPrefsStore(rig.defaults).pref(std::string("org.example.b")).outputDeviceUID,
+              "usb-headphones-long-uid");
+    EXPECT_EQ(rig.hw.aggregateDescription(manager.taps().at(11).aggregateDeviceID)->mainSubDeviceUID,
+              "usb-headphones-long-uid");
+}
+
 TEST(ProcessTapManagerControls, PresetLevelsApplyLiveAndRemembered) {
     ControlsRig rig;
     rig.ws.install("org.example.radio", {"/apps/radio.desktop", "Radio", std::nullopt});
