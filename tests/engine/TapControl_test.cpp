@@ -129,6 +129,20 @@ TEST_F(TapControlTest, DuckGlidesFifteenPercentOfTheWayPerCycle) {
     EXPECT_FLOAT_EQ(tap.duckCurrent.load(), before + (1.0f - before) * 0.15f);
 }
 
+TEST_F(TapControlTest, ScaleIsDuckTimesTheProductOfMasterAndAppGain) {
+    // Values for which the three ways to order the product round differently.
+    const float master = 0.75f, gain = 1.7f;
+    OwnedAudioBufferList in({1}, 1), out({1}, 1);
+    fill(in, 0, 1.0f);
+    tap.gain = gain;
+    tap.duckTarget = 0.3f;
+    tap.process(in.list(), out.list(), master);
+    const float duck = tap.duckCurrent.load();
+    ASSERT_NE(duck * (master * gain), (duck * master) * gain);
+    ASSERT_NE(duck * (master * gain), (duck * gain) * master);
+    EXPECT_EQ(out.samples(0)[0], duck * (master * gain));
+}
+
 // ---------------------------------------------------------------- EQ states
 
 TEST_F(TapControlTest, BanksAlternateAndMemoryIsZeroedOnlyWhenSwitchedOn) {
@@ -186,6 +200,33 @@ TEST_F(TapControlTest, IdentityStageIsSkippedAndItsMemoryLeftAlone) {
     EXPECT_EQ(out.samples(0), filtered(s, 1.0f, 0, -6, 0));
     EXPECT_EQ(tap.state[0].load(), 0.25f);
     EXPECT_EQ(tap.state[5].load(), -0.5f);
+}
+
+TEST_F(TapControlTest, MemoryBelowTheFlushLevelIsZeroedAfterEachRun) {
+    const struct {
+        const char* name;
+        std::uint32_t channels;
+        std::size_t samples;
+        float z;
+        float expected;
+    } cases[] = {
+        {"decaying memory on silence", 1, 16, 1e-16f, 0.0f},
+        {"no whole frame: flushed all the same", 4, 2, 9.9e-16f, 0.0f},
+        {"no whole frame: memory above the level stays", 4, 2, 1e-14f, 1e-14f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TapControl t(48000);
+        t.updateEQ(6, 0, 0);
+        t.state[0].store(c.z);  // channel 0, bass stage: z1 and z2
+        t.state[1].store(-c.z);
+        OwnedAudioBufferList in, out;
+        in.addBuffer(c.channels, c.samples);
+        out.addBuffer(c.channels, c.samples);
+        t.process(in.list(), out.list(), 1.0f);
+        EXPECT_EQ(t.state[0].load(), c.expected);
+        EXPECT_EQ(t.state[1].load(), -c.expected);
+    }
 }
 
 // ---------------------------------------------------------------- buffer walk
