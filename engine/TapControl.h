@@ -71,7 +71,6 @@ public:
 
 private:
     bool copyBank(int bank, float (&out)[bankSize]) const noexcept;
-    void filter(float* samples, std::size_t count, std::uint32_t channels, std::size_t channelBase) noexcept;
 
     // Per-bank write version: odd while updateEQ rewrites the bank. The audio
     // thread checks it around its copy (a sequence lock) and never waits.
