@@ -1,6 +1,9 @@
 #include "engine/PresetCoding.h"
 
+#include <algorithm>
+
 #include "engine/AppAudioPrefsCoding.h"
+#include "engine/MasterVolumeStore.h"
 
 namespace tembrel {
 
@@ -36,7 +39,7 @@ std::optional<Preset> decodePreset(const JsonDocument& object) {
     if (auto output = object.find("outputVolume"); output != object.end() && !output->is_null()) {
         auto value = floatFromJson(*output);
         if (!value) return std::nullopt;
-        preset.outputVolume = *value;
+        preset.outputVolume = std::clamp(*value, 0.0f, MasterVolumeStore::maxGain);
     }
     return preset;
 }

@@ -8,6 +8,7 @@
 
 #include "engine/AppAudioPrefsCoding.h"
 #include "engine/AppAudioPrefsStore.h"
+#include "engine/MasterVolumeStore.h"
 #include "engine/PresetCoding.h"
 #include "engine/PresetStore.h"
 
@@ -27,9 +28,11 @@ void checkAppPrefs(const std::map<std::string, AppAudioPref>& prefs) {
 }
 
 void checkPresets(const std::vector<Preset>& presets) {
-    for (const Preset& p : presets)
+    for (const Preset& p : presets) {
+        if (p.outputVolume && !(*p.outputVolume >= 0 && *p.outputVolume <= MasterVolumeStore::maxGain)) std::abort();
         for (const auto& [id, level] : p.levels)
             if (!(level.volume >= kMinAppVolume && level.volume <= kMaxAppVolume)) std::abort();
+    }
     auto again = decodePresets(encodePresets(presets));
     if (!again || *again != presets) std::abort();
 }

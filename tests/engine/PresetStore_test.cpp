@@ -52,13 +52,16 @@ TEST(PresetStore, DecodedValues) {
     Preferences defaults;
     defaults.set(PresetStore::key, PreferenceValue::dataFromText(
                                        std::string(R"([{"id":")") + kId2 +
-                                       R"(","name":"Loud","levels":{"a":{"volume":9,"isMuted":true}}}])"));
+                                       R"(","name":"Loud","levels":{"a":{"volume":9,"isMuted":true}}},)" +
+                                       std::string(R"({"id":")") + kId1 +
+                                       R"(","name":"Soft","levels":{},"outputVolume":-2}])"));
     PresetStore store(defaults);
-    ASSERT_EQ(store.presets().value().size(), 1u);
+    ASSERT_EQ(store.presets().value().size(), 2u);
     const Preset& p = store.presets().value()[0];
     EXPECT_EQ(p.id.toString(), "1F4A5C2E-1B3D-4E5F-8A9B-0C1D2E3F4A5B");
     EXPECT_EQ(p.levels.at("a"), (PresetLevel{2.0f, true})) << "a stored volume is brought into 0…2";
     EXPECT_FALSE(p.outputVolume);
+    EXPECT_EQ(store.presets().value()[1].outputVolume, 0.0f) << "a stored output volume is brought into 0…1.5";
     EXPECT_FALSE(store.activePresetID().value());
 }
 
