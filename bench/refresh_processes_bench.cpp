@@ -5,35 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "engine/AppSettings.h"
 #include "engine/MasterVolumeStore.h"
 #include "engine/OutputDeviceStore.h"
 #include "engine/ProcessTapManager.h"
 #include "platform/audio/sim/SimulatedAudioHardware.h"
 #include "platform/workspace/SimulatedWorkspace.h"
-
-namespace {
-
-// relaxed: a plain event count read between iterations on the same thread.
-std::atomic<std::size_t> allocations{0};
-
-}  // namespace
-
-// Kept out of line so the compiler does not pair an inlined free with a new.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size) { return operator new(size); }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "support/AllocationTrap.h"
 
 namespace {
 
@@ -82,22 +60,20 @@ struct World {
 void BM_RefreshProcesses(benchmark::State& state) {
     World world(static_cast<std::int32_t>(state.range(0)));
     if (world.manager->taps().size() != kPlaying) state.SkipWithError("players were not tapped");
-    const std::size_t before = allocations.load(std::memory_order_relaxed);
+    const test::AllocationTrap trap;
     for (auto _ : state) world.manager->refreshProcesses();
-    state.counters["allocs_per_refresh"] = benchmark::Counter(
-        static_cast<double>(allocations.load(std::memory_order_relaxed) - before),
-        benchmark::Counter::kAvgIterations);
+    state.counters["allocs_per_refresh"] =
+        benchmark::Counter(static_cast<double>(trap.count()), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_RefreshProcesses)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 // The part that may grow: reading every process object's pid and running flag.
 void BM_AudioOutputPIDs(benchmark::State& state) {
     World world(static_cast<std::int32_t>(state.range(0)));
-    const std::size_t before = allocations.load(std::memory_order_relaxed);
+    const test::AllocationTrap trap;
     for (auto _ : state) benchmark::DoNotOptimize(world.manager->audioOutputPIDs());
-    state.counters["allocs_per_refresh"] = benchmark::Counter(
-        static_cast<double>(allocations.load(std::memory_order_relaxed) - before),
-        benchmark::Counter::kAvgIterations);
+    state.counters["allocs_per_refresh"] =
+        benchmark::Counter(static_cast<double>(trap.count()), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_AudioOutputPIDs)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
 

@@ -56,11 +56,23 @@ endfunction()
 #   *_pipewire_test.cpp    -> pipewire
 #   other *_test.cpp       -> unit
 function(tembrel_tests)
+  # The allocation trap replaces the global operator new; benchmarks count with it too.
+  add_library(allocation_trap STATIC ${CMAKE_SOURCE_DIR}/tests/support/AllocationTrap.cpp)
+  target_include_directories(allocation_trap PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+  tembrel_apply_options(allocation_trap)
+
   file(GLOB support_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
-  add_library(test_support STATIC ${support_sources})
-  target_include_directories(test_support PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(test_support PUBLIC GTest::gtest GTest::gmock platform_core)
-  tembrel_apply_options(test_support)
+  list(FILTER support_sources EXCLUDE REGEX "AllocationTrap\\.cpp$")
+  if(support_sources)
+    add_library(test_support STATIC ${support_sources})
+    set(scope PUBLIC)
+    tembrel_apply_options(test_support)
+  else()
+    add_library(test_support INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(test_support ${scope} ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(test_support ${scope} allocation_trap GTest::gtest GTest::gmock platform_core)
 
   include(GoogleTest)
   file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
@@ -127,7 +139,7 @@ endfunction()
 
 # bench/<name>_bench.cpp -> bench_<name> (Google Benchmark).
 function(tembrel_benchmarks)
-  tembrel_file_executables(bench bench benchmarks LIBS benchmark::benchmark)
+  tembrel_file_executables(bench bench benchmarks LIBS benchmark::benchmark allocation_trap)
 endfunction()
 
 # fuzz/<name>_fuzz.cpp -> fuzz_<name>, a libFuzzer target with AddressSanitizer
