@@ -31,13 +31,8 @@ public:
     }
 
     Publisher<T> publisher() const {
-        std::weak_ptr<Core> weak = core_;
-        return Publisher<T>([weak](typename Publisher<T>::Sink fn) {
-            auto core = weak.lock();
-            if (!core) return Cancellable();
-            auto entry = core->subscribers.add(std::move(fn));
-            return detail::SubscriberList<T>::cancellableFor(core, entry);
-        });
+        using List = detail::SubscriberList<T>;
+        return List::publisherFor(std::weak_ptr<Core>(core_), [](Core&, typename List::Entry&) {});
     }
 
     [[nodiscard]] Cancellable sink(typename Publisher<T>::Sink fn) const {

@@ -41,16 +41,11 @@ public:
     }
 
     Publisher<T> publisher() const {
-        std::weak_ptr<Core> weak = core_;
-        return Publisher<T>([weak](typename Publisher<T>::Sink fn) {
-            auto core = weak.lock();
-            if (!core) return Cancellable();
-            auto entry = core->subscribers.add(std::move(fn));
-            Cancellable c = detail::SubscriberList<T>::cancellableFor(core, entry);
-            // Registered before the current value goes out, so a value
-            // assigned from inside this first call reaches it too.
-            if (entry->active) entry->fn(core->value);
-            return c;
+        using List = detail::SubscriberList<T>;
+        // The subscriber is registered before the current value goes out, so a
+        // value assigned from inside this first call reaches it too.
+        return List::publisherFor(std::weak_ptr<Core>(core_), [](Core& core, typename List::Entry& entry) {
+            if (entry.active) entry.fn(core.value);
         });
     }
 

@@ -172,6 +172,21 @@ public:
         });
     }
 
+    // A publisher over owner->subscribers, holding the owner weakly. After a
+    // new subscriber is registered, onSubscribe(owner, entry) runs; Published
+    // sends its current value there.
+    template <class Owner, class OnSubscribe>
+    static Publisher<T> publisherFor(std::weak_ptr<Owner> weak, OnSubscribe onSubscribe) {
+        return Publisher<T>([weak, onSubscribe](typename Publisher<T>::Sink fn) {
+            auto owner = weak.lock();
+            if (!owner) return Cancellable();
+            auto entry = owner->subscribers.add(std::move(fn));
+            Cancellable c = cancellableFor(owner, entry);
+            onSubscribe(*owner, *entry);
+            return c;
+        });
+    }
+
     void remove(const Entry* entry) {
         std::erase_if(entries_, [entry](const auto& e) { return e.get() == entry; });
     }
