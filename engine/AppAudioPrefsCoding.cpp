@@ -1,16 +1,10 @@
 #include "engine/AppAudioPrefsCoding.h"
 
-#include <algorithm>
-#include <cmath>
+#include "engine/Limited.h"
 
 namespace tembrel {
 
 namespace {
-
-float limited(float value, float low, float high, float fallback) {
-    if (!std::isfinite(value)) return fallback;
-    return std::clamp(value, low, high);
-}
 
 // A member's value when present with the right type; null, absent or
 // mistyped members take the default.
@@ -42,12 +36,12 @@ AppAudioPref decodePref(const JsonDocument& object) {
 
 }  // namespace
 
-float sanitizedAppVolume(float volume) { return limited(volume, kMinAppVolume, kMaxAppVolume, 1.0f); }
+float sanitizedAppVolume(float volume) { return limitedOr(volume, kMinAppVolume, kMaxAppVolume, 1.0f); }
 
 AppEQ sanitizedEQ(const AppEQ& eq) {
-    return AppEQ{limited(eq.bass, -kMaxShelfGainDB, kMaxShelfGainDB, 0.0f),
-                 limited(eq.treble, -kMaxShelfGainDB, kMaxShelfGainDB, 0.0f),
-                 limited(eq.voice, 0.0f, kMaxVoiceGainDB, 0.0f)};
+    return AppEQ{limitedOr(eq.bass, -kMaxShelfGainDB, kMaxShelfGainDB, 0.0f),
+                 limitedOr(eq.treble, -kMaxShelfGainDB, kMaxShelfGainDB, 0.0f),
+                 limitedOr(eq.voice, 0.0f, kMaxVoiceGainDB, 0.0f)};
 }
 
 JsonDocument encodeAppPrefs(const std::map<std::string, AppAudioPref>& prefs) {

@@ -1,16 +1,14 @@
 #include "engine/AppSettings.h"
 
-#include <algorithm>
-#include <cmath>
+#include "engine/Limited.h"
 
 namespace tembrel {
 
 namespace {
 
 float storedDuckLevel(const Preferences& defaults) {
-    auto level = defaults.floatForKey(AppSettings::duckLevelKey);
-    if (!level || !std::isfinite(*level)) return AppSettings::defaultDuckLevel;
-    return std::clamp(*level, AppSettings::minDuckLevel, AppSettings::maxDuckLevel);
+    return limitedOr(defaults.floatForKey(AppSettings::duckLevelKey), AppSettings::minDuckLevel,
+                     AppSettings::maxDuckLevel, AppSettings::defaultDuckLevel);
 }
 
 }  // namespace

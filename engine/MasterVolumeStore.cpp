@@ -1,9 +1,9 @@
 #include "engine/MasterVolumeStore.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/HardwareServices.h"
+#include "engine/Limited.h"
 
 namespace tembrel {
 
@@ -12,9 +12,7 @@ namespace {
 // Stored data is outside input: a value that is not a finite float takes the
 // default, and one outside 0…1.5 is brought inside.
 float storedGain(const Preferences& defaults) {
-    auto stored = defaults.floatForKey(MasterVolumeStore::gainKey);
-    if (!stored || !std::isfinite(*stored)) return 1.0f;
-    return std::clamp(*stored, 0.0f, MasterVolumeStore::maxGain);
+    return limitedOr(defaults.floatForKey(MasterVolumeStore::gainKey), 0.0f, MasterVolumeStore::maxGain, 1.0f);
 }
 
 }  // namespace

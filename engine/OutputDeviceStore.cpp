@@ -26,10 +26,6 @@ std::map<std::string, std::string> storedNicknames(const Preferences& defaults) 
     return out;
 }
 
-bool hasPrefix(const std::string& text, std::string_view prefix) {
-    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
 }  // namespace
 
 OutputDeviceStore::OutputDeviceStore(AudioHardware& hardware, Preferences& defaults, RunLoop& loop)
@@ -83,7 +79,7 @@ void OutputDeviceStore::refreshDevices(bool isInitial) {
         if (!uid) continue;
         auto systemName = readDeviceName(hardware_, id);
         if (!systemName) continue;
-        if (hasPrefix(*systemName, privateDevicePrefix)) continue;
+        if (systemName->starts_with(privateDevicePrefix)) continue;
 
         OutputDevice device;
         device.id = id;

@@ -38,7 +38,7 @@ std::vector<std::int32_t> ProcessTapManager::relatedPIDs(std::int32_t pid) const
 
 void ProcessTapManager::setVolume(std::int32_t pid, float volume) {
     if (!std::isfinite(volume)) return;  // NaN would pass the clamp and reach the speakers
-    const float v = std::clamp(volume, kMinAppVolume, kMaxAppVolume);
+    const float v = sanitizedAppVolume(volume);
     for (std::int32_t p : relatedPIDs(pid)) taps_.at(p).control->gain.store(v, std::memory_order_relaxed);
     changeRow(pid, [v](AudioProcess& row) { row.volume = v; });
     storePref(pid, [v](AppAudioPref& pref) { pref.volume = v; });
@@ -76,7 +76,7 @@ void ProcessTapManager::applyPresetLevels(const PresetLevels& levels) {
     PresetLevels applied;
     for (const auto& [bid, level] : levels) {
         AppAudioPref pref = prefsStore_.pref(bid);
-        if (std::isfinite(level.volume)) pref.volume = std::clamp(level.volume, kMinAppVolume, kMaxAppVolume);
+        if (std::isfinite(level.volume)) pref.volume = sanitizedAppVolume(level.volume);
         pref.isMuted = level.isMuted;
         prefsStore_.setPref(pref, bid);
         applied[bid] = PresetLevel{pref.volume, pref.isMuted};
