@@ -57,6 +57,27 @@ UChar32 previousCodePoint(const uint8_t* s, int32_t start, int32_t& i) {
 }
 #pragma GCC diagnostic pop
 
+}  // namespace
+
+std::string makeValidUtf8(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const int32_t length = length32(text);
+    std::string out;
+    out.reserve(text.size());
+    int32_t i = 0;
+    while (i < length) {
+        const int32_t start = i;
+        if (nextCodePoint(bytes, i, length) < 0) {
+            out += "\xEF\xBF\xBD";
+        } else {
+            out.append(text.data() + start, static_cast<std::size_t>(i - start));
+        }
+    }
+    return out;
+}
+
+namespace {
+
 std::weak_ordering toOrdering(int c) {
     if (c < 0) return std::weak_ordering::less;
     if (c > 0) return std::weak_ordering::greater;

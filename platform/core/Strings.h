@@ -8,6 +8,11 @@
 // UTF-8 is treated as U+FFFD. All functions are safe from any thread.
 namespace tembrel {
 
+// The text as well-formed UTF-8: every ill-formed sequence becomes U+FFFD.
+// Text from outside (process names, desktop entries, audio-graph ids) passes
+// through this where it enters, so everything stored can be encoded.
+std::string makeValidUtf8(std::string_view text);
+
 // Removes leading and trailing white space and newlines: every code point
 // with the Unicode White_Space property (tabs, line and paragraph breaks,
 // U+0085, no-break and ideographic spaces, ...).

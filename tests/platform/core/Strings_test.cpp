@@ -21,6 +21,25 @@ const bool localePinned = [] {
     return U_SUCCESS(status);
 }();
 
+TEST(StringsTest, MakeValidUtf8ReplacesEachIllFormedSequence) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", ""},
+        {"plain", "plain"},
+        {"caf\xC3\xA9 \xF0\x9F\x8E\xB5", "caf\xC3\xA9 \xF0\x9F\x8E\xB5"},
+        {"a\xFF" "b", "a" + replacement + "b"},
+        {"\xC3", replacement},                                // truncated sequence
+        {"\xED\xA0\x80x", replacement + replacement + replacement + "x"},  // surrogate
+        {"\xC0\xAF", replacement + replacement},              // overlong
+        {std::string("a\0b", 3), std::string("a\0b", 3)},       // NUL is valid text
+    };
+    for (const auto& [input, expected] : cases) {
+        EXPECT_EQ(makeValidUtf8(input), expected) << input;
+    }
+    // Distinct bad ids stay distinct where their valid parts differ.
+    EXPECT_NE(makeValidUtf8("app\xFF" "1"), makeValidUtf8("app\xFF" "2"));
+}
+
 TEST(StringsTest, TrimsUnicodeWhitespaceAndNewlines) {
     struct Case {
         const char* input;
