@@ -45,6 +45,7 @@ private:
         EventHotKeyRef ref;
         std::uint8_t keycode = 0;
         std::uint16_t modifiers = 0;  // without Lock and Num Lock
+        std::uint16_t numLock = 0;    // Num Lock's mask when grabbed; 0 when it has none
     };
 
     std::uint8_t keycodeForKeysym(std::uint32_t keysym) const;
