@@ -106,6 +106,10 @@ int runProgram(int argc, char** argv) {
     new QtRunLoopHost(*loop, &application);
     application.installEventFilter(new RunLoopModeTracker(*loop, &application));
 
+    // Before any tap exists: a signal that arrives while launching is read once
+    // the event loop runs, and still ends the program through the termination order.
+    new PosixSignalBridge({SIGTERM, SIGINT, SIGHUP}, [](int) { QCoreApplication::quit(); }, &application);
+
     registerAppImages();
     Preferences& defaults = makePreferences();
     const PlatformBackend backend = makePlatformBackend(*options, *loop, static_cast<std::int32_t>(::getpid()));
@@ -139,7 +143,6 @@ int runProgram(int argc, char** argv) {
         });
     }
 
-    new PosixSignalBridge({SIGTERM, SIGINT, SIGHUP}, [](int) { QCoreApplication::quit(); }, &application);
     logLine("Tembrel: started");
     const int status = QApplication::exec();
 
