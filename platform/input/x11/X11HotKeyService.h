@@ -51,6 +51,7 @@ private:
     std::uint8_t keycodeForKeysym(std::uint32_t keysym) const;
     std::uint16_t numLockMask() const;
     void ungrab(const Grab& grab);
+    void sync() const;
 
     xcb_connection_t* connection_;
     std::uint32_t root_ = 0;
