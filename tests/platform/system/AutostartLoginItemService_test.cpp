@@ -135,12 +135,18 @@ TEST(AutostartLoginItemService, ALinkToOurOwnEntryIsNotOurs) {
     EXPECT_EQ(elsewhere.status(), LoginItemStatus::enabled);
 }
 
-TEST(AutostartLoginItemService, AFolderThatCannotBeMadeIsAFailure) {
+TEST(AutostartLoginItemService, WithoutAFolderOrAProgramNothingIsWritten) {
     test::TemporaryDirectory home;
     ASSERT_FALSE(writeFileAtomically(home.path() / "file", "x"));
     auto service = serviceIn(home.path() / "file" / "autostart");
     EXPECT_TRUE(service.registerApp());
     EXPECT_EQ(service.status(), LoginItemStatus::notRegistered);
+    for (const fs::path& folder : {fs::path(), fs::path("autostart")}) {
+        auto noFolder = AutostartLoginItemService(folder, "tembrel", {"/usr/bin/tembrel"});
+        EXPECT_TRUE(noFolder.registerApp()) << "nothing is written relative to the working folder";
+        EXPECT_EQ(noFolder.status(), LoginItemStatus::notFound);
+        EXPECT_FALSE(fs::exists(noFolder.entryPath()));
+    }
     auto noProgram = AutostartLoginItemService(home.path() / "autostart", "tembrel", {});
     EXPECT_TRUE(noProgram.registerApp()) << "without the program's path there is nothing to start";
     EXPECT_FALSE(fs::exists(noProgram.entryPath()));
