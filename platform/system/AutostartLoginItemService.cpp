@@ -61,12 +61,15 @@ std::string AutostartLoginItemService::entryText() const {
 }
 
 LoginItemStatus AutostartLoginItemService::status() const {
+    if (!folder_.is_absolute()) return LoginItemStatus::notFound;
     return readEntryState(entryPath()) == EntryState::ours ? LoginItemStatus::enabled
                                                            : LoginItemStatus::notRegistered;
 }
 
 std::optional<std::string> AutostartLoginItemService::registerApp() {
     const std::filesystem::path path = entryPath();
+    // Without a home folder there is no autostart folder; never write relative to the working folder.
+    if (!folder_.is_absolute()) return std::string("there is no autostart folder");
     if (command_.empty()) return std::string("the program's own path is not known");
     if (readEntryState(path) == EntryState::foreign) return foreignEntryMessage(path);
     return writeFileAtomically(path, entryText());
@@ -74,6 +77,7 @@ std::optional<std::string> AutostartLoginItemService::registerApp() {
 
 std::optional<std::string> AutostartLoginItemService::unregisterApp() {
     const std::filesystem::path path = entryPath();
+    if (!folder_.is_absolute()) return std::nullopt;
     switch (readEntryState(path)) {
         case EntryState::missing: return std::nullopt;
         case EntryState::foreign: return foreignEntryMessage(path);

@@ -15,7 +15,8 @@ namespace tembrel {
 // The entry we write carries a marker key; only such a file is ours. A file
 // at that path that is not ours is never overwritten or removed: registering
 // fails with a message, and it reads as not registered. Our entry reads as
-// enabled unless a desktop's settings marked it hidden or disabled.
+// enabled unless a desktop's settings marked it hidden or disabled. Without an
+// absolute folder (no home folder) nothing is written and it reads as not found.
 class AutostartLoginItemService final : public LoginItemService {
 public:
     static constexpr const char* markerKey = "X-Tembrel-LoginItem";

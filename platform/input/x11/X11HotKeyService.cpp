@@ -134,13 +134,19 @@ OSStatus X11HotKeyService::registerEventHotKey(std::uint32_t keyCode, std::uint3
         for (std::size_t i = 0; i < n; ++i)
             if (grabbed[i])
                 xcb_ungrab_key(connection_, keycode, root_, static_cast<std::uint16_t>(xModifiers | variants[i]));
-        xcb_flush(connection_);
+        sync();
         return status;
     }
     grab.ref = registry_.add(keyCode, modifiers, id);
     grabs_.push_back(grab);
     out = grab.ref;
     return noErr;
+}
+
+void X11HotKeyService::sync() const {
+    // A round trip: once it returns, the server has done our earlier
+    // requests, so a released key is free for other clients.
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
 }
 
 void X11HotKeyService::ungrab(const Grab& grab) {
@@ -156,7 +162,7 @@ OSStatus X11HotKeyService::unregisterEventHotKey(EventHotKeyRef hotKey) {
         ungrab(grab);
         return true;
     });
-    xcb_flush(connection_);
+    sync();
     return noErr;
 }
 

@@ -19,7 +19,8 @@ namespace tembrel {
 // presses arrive through Qt's native event filter. A key another client has
 // grabbed (BadAccess) is reported as eventHotKeyExistsErr. Only presses that
 // match one of our grabs are acted on; everything else goes on to Qt.
-// Main thread only; needs a QGuiApplication on the xcb platform.
+// Main thread only; needs a QGuiApplication on the xcb platform, and goes
+// before it (it uses Qt's connection).
 class X11HotKeyService final : public HotKeyService, public QAbstractNativeEventFilter {
 public:
     // Our grabs on Qt's connection when the application runs on X11;
@@ -51,6 +52,7 @@ private:
     std::uint8_t keycodeForKeysym(std::uint32_t keysym) const;
     std::uint16_t numLockMask() const;
     void ungrab(const Grab& grab);
+    void sync() const;
 
     xcb_connection_t* connection_;
     std::uint32_t root_ = 0;
