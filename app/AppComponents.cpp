@@ -46,7 +46,9 @@ std::shared_ptr<MasterVolumeStore> AppComponents::makeMasterVolumeStore(std::sha
     return MasterVolumeStore::create(std::move(devices), environment_.hardware, environment_.defaults);
 }
 
-AppServices& AppComponents::services() { return AppServices::shared(environment_.defaults, environment_.serviceMakers); }
+AppServices& AppComponents::services() {
+    return AppServices::shared(environment_.defaults, environment_.serviceMakers);
+}
 
 std::shared_ptr<ProcessTapManager> AppComponents::makeProcessTapManager(std::shared_ptr<MasterVolumeStore> master,
                                                                         std::shared_ptr<OutputDeviceStore> devices,

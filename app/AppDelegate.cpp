@@ -47,7 +47,8 @@ AppDelegate::AppDelegate(AppComponents& components)
     outputDeviceStore_ = components.makeOutputDeviceStore();
     masterVolumeStore_ = components.makeMasterVolumeStore(outputDeviceStore_);
     services_ = &components.services();
-    processTapManager_ = components.makeProcessTapManager(masterVolumeStore_, outputDeviceStore_, services_->settings());
+    processTapManager_ =
+        components.makeProcessTapManager(masterVolumeStore_, outputDeviceStore_, services_->settings());
     // Only the exact text "menuBar" gives the tray; nothing is stored or applied here.
     const std::optional<std::string> stored = defaults_.textValue(displayModeKey);
     displayMode_ = stored && appDisplayModeFromRawValue(*stored) == AppDisplayMode::menuBar ? AppDisplayMode::menuBar

@@ -118,8 +118,12 @@ int runProgram(int argc, char** argv) {
     auto* didWake = new PassthroughSubject<Void>();
     new LogindWakeMonitor(*didWake, &application);
 
+    // The views are not there yet: their parts only record that they were reached.
     auto journal = std::make_shared<CallJournal>();
     std::shared_ptr<HotKeyService> hotKeyService = X11HotKeyService::createForApplication();
+    AppServices::Makers serviceMakers{
+        [&defaults, hotKeyService] { return std::make_shared<HotKeyManager>(defaults, hotKeyService); },
+        [] { return std::make_shared<UpdaterManager>(); }};
     AppEnvironment environment{*backend.hardware,
                                *backend.workspace,
                                defaults,
@@ -128,8 +132,7 @@ int runProgram(int argc, char** argv) {
                                recordingShellParts(journal),
                                std::make_shared<QtApplicationIcon>(),
                                makeLoginItemService(),
-                               {[&defaults, hotKeyService] { return std::make_shared<HotKeyManager>(defaults, hotKeyService); },
-                                [] { return std::make_shared<UpdaterManager>(); }}};
+                               serviceMakers};
     auto* components = new AppComponents(std::move(environment));
     // Kept with the backend, so the hardware outlives every store using it.
     new PlatformBackend(backend);
