@@ -66,6 +66,39 @@ Preferences& makePreferences() {
     return *new Preferences();
 }
 
+// Reaches a running instance, or becomes the one later starts reach. Returns
+// the exit status when this start should end here.
+std::optional<int> handOverToRunningInstance(SingleInstanceChannel& instance) {
+    using Reach = SingleInstanceChannel::Reach;
+    using Listen = SingleInstanceChannel::Listen;
+    switch (instance.reachRunningInstance()) {
+        case Reach::answered:
+            logLine("Tembrel: already running; brought the running one forward");
+            return 0;
+        case Reach::unresponsive:
+            // Never two at once: both would tap the same applications.
+            logLine("Tembrel: another instance is running but does not answer; not starting a second one");
+            return 1;
+        case Reach::nobody:
+            break;
+    }
+    switch (instance.listen()) {
+        case Listen::listening:
+            return std::nullopt;
+        case Listen::taken:
+            // Started at the same moment as another one, which got there first.
+            if (instance.reachRunningInstance() == Reach::answered) {
+                logLine("Tembrel: already running; brought the running one forward");
+                return 0;
+            }
+            logLine("Tembrel: another instance is starting; not starting a second one");
+            return 1;
+        case Listen::failed:
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int runProgram(int argc, char** argv) {
@@ -93,9 +126,8 @@ int runProgram(int argc, char** argv) {
                                           ::geteuid());
     auto* instance = socketPath ? new SingleInstanceChannel(QString::fromStdString(*socketPath)) : nullptr;
     if (!instance) logLine("Tembrel: no private runtime folder; a second start will not find this one");
-    if (instance && instance->reachRunningInstance()) {
-        logLine("Tembrel: already running; brought the running one forward");
-        return 0;
+    if (instance) {
+        if (const std::optional<int> status = handOverToRunningInstance(*instance)) return *status;
     }
 
     // Everything below lives as long as the process and is never destroyed:
@@ -140,7 +172,7 @@ int runProgram(int argc, char** argv) {
     launchAfterPendingWork(**delegate, *loop);
 
     if (instance) {
-        instance->listen([delegate, shell = components->environment().shell] {
+        instance->setReopenHandler([delegate, shell = components->environment().shell] {
             logLine("Tembrel: a second start asked for this one");
             (*delegate)->applicationShouldHandleReopen(shell.displayMode->hasVisibleWindows());
         });

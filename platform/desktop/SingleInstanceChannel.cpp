@@ -1,11 +1,14 @@
 #include "platform/desktop/SingleInstanceChannel.h"
 
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/core/Log.h"
 
@@ -16,7 +19,6 @@ namespace {
 constexpr const char* reopenRequest = "reopen\n";
 constexpr const char* reopenAnswer = "ok\n";
 constexpr qint64 maxRequestSize = 64;
-constexpr int answerTimeoutMs = 5000;
 
 // A real folder (not a link) owned by uid that nobody else may enter.
 bool isPrivateFolder(const std::string& path, uid_t uid) {
@@ -46,39 +48,69 @@ bool peerRunsAs(int socketDescriptor, uid_t uid) {
     return size == sizeof credentials && credentials.uid == uid;
 }
 
-SingleInstanceChannel::SingleInstanceChannel(QString path, QObject* parent) : QObject(parent), path_(std::move(path)) {}
+SingleInstanceChannel::SingleInstanceChannel(QString path, int answerTimeoutMs, QObject* parent)
+    : QObject(parent), path_(std::move(path)), answerTimeoutMs_(answerTimeoutMs) {}
 
 SingleInstanceChannel::~SingleInstanceChannel() {
     if (server_) server_->close();
+    if (ownsSocketFile_) ::unlink(path_.toLocal8Bit().constData());
 }
 
-bool SingleInstanceChannel::reachRunningInstance() {
+SingleInstanceChannel::Reach SingleInstanceChannel::reachRunningInstance() {
     QLocalSocket socket;
     socket.connectToServer(path_);
-    if (!socket.waitForConnected(answerTimeoutMs)) return false;
-    if (!peerRunsAs(static_cast<int>(socket.socketDescriptor()), ::geteuid())) return false;
+    if (!socket.waitForConnected(answerTimeoutMs_)) return Reach::nobody;
+    // The folder is the user's own; a listener of another user is not talked to.
+    if (!peerRunsAs(static_cast<int>(socket.socketDescriptor()), ::geteuid())) return Reach::unresponsive;
     socket.write(reopenRequest);
-    if (!socket.waitForBytesWritten(answerTimeoutMs)) return false;
+    if (!socket.waitForBytesWritten(answerTimeoutMs_)) return Reach::unresponsive;
     while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(answerTimeoutMs)) return false;
+        if (!socket.waitForReadyRead(answerTimeoutMs_)) return Reach::unresponsive;
     }
-    return socket.readLine(maxRequestSize) == reopenAnswer;
+    return socket.readLine(maxRequestSize) == reopenAnswer ? Reach::answered : Reach::unresponsive;
 }
 
-bool SingleInstanceChannel::listen(std::function<void()> onReopen) {
-    onReopen_ = std::move(onReopen);
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(server_, &QLocalServer::newConnection, this, &SingleInstanceChannel::acceptConnections);
-    if (server_->listen(path_)) return true;
-    // Nobody answered on it (reachRunningInstance came first), so the socket
-    // file is left over from a program that ended without removing it.
-    if (server_->serverError() == QAbstractSocket::AddressInUseError) {
-        QLocalServer::removeServer(path_);
-        if (server_->listen(path_)) return true;
+SingleInstanceChannel::Listen SingleInstanceChannel::listen() {
+    // Bound here rather than by QLocalServer, which would replace a live socket
+    // file: bind() refuses a path that exists, and only a file nobody answers
+    // on is removed.
+    const QByteArray path = path_.toLocal8Bit();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (static_cast<std::size_t>(path.size()) >= sizeof address.sun_path) {
+        logLine("Tembrel: cannot listen for a second start: the socket path is too long");
+        return Listen::failed;
     }
-    logLine("Tembrel: cannot listen for a second start: " + server_->errorString().toStdString());
-    return false;
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return Listen::failed;
+    auto bindSocket = [&] { return ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0; };
+    bool bound = bindSocket();
+    if (!bound && errno == EADDRINUSE) {
+        QLocalSocket probe;
+        probe.connectToServer(path_);
+        if (probe.waitForConnected(answerTimeoutMs_)) {
+            ::close(fd);
+            return Listen::taken;
+        }
+        ::unlink(path.constData());
+        bound = bindSocket();
+    }
+    if (!bound || ::chmod(path.constData(), 0600) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+        logLine(std::string("Tembrel: cannot listen for a second start: ") + std::strerror(errno));
+        if (bound) ::unlink(path.constData());
+        ::close(fd);
+        return Listen::failed;
+    }
+    server_ = new QLocalServer(this);
+    connect(server_, &QLocalServer::newConnection, this, &SingleInstanceChannel::acceptConnections);
+    if (!server_->listen(fd)) {
+        ::unlink(path.constData());
+        ::close(fd);
+        return Listen::failed;
+    }
+    ownsSocketFile_ = true;
+    return Listen::listening;
 }
 
 void SingleInstanceChannel::acceptConnections() {

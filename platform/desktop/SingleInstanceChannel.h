@@ -30,20 +30,36 @@ public:
     static std::optional<std::string> socketPath(const std::optional<std::string>& runtimeDir, uid_t uid,
                                                  const std::string& fallbackParent = "/tmp");
 
-    explicit SingleInstanceChannel(QString path, QObject* parent = nullptr);
+    enum class Reach {
+        answered,      // a running instance came forward
+        nobody,        // nothing listens: this is the first start
+        unresponsive,  // something listens but did not answer in time
+    };
+    enum class Listen {
+        listening,
+        taken,   // another start listens there already
+        failed,  // the socket could not be opened
+    };
+
+    // answerTimeoutMs bounds each wait for the running instance.
+    explicit SingleInstanceChannel(QString path, int answerTimeoutMs = 5000, QObject* parent = nullptr);
     ~SingleInstanceChannel() override;
 
-    // True when a running instance answered the request to come forward.
-    bool reachRunningInstance();
-    // Answers later starts by calling onReopen. False when the socket could not be opened.
-    bool listen(std::function<void()> onReopen);
+    Reach reachRunningInstance();
+    // Starts answering later starts. A socket file nobody listens on is left
+    // over from an ended program and is replaced; a live one never is.
+    Listen listen();
+    // What a later start runs; requests are read on the event loop, so set it before that runs.
+    void setReopenHandler(std::function<void()> onReopen) { onReopen_ = std::move(onReopen); }
 
 private:
     void acceptConnections();
     void readRequest(QLocalSocket* socket);
 
     QString path_;
+    int answerTimeoutMs_;
     QLocalServer* server_ = nullptr;
+    bool ownsSocketFile_ = false;
     std::function<void()> onReopen_;
 };
 

@@ -67,18 +67,40 @@ struct ChannelTest : ::testing::Test {
 
     // Runs the second start on another thread, as a second program would, while
     // this thread's event loop serves the first.
-    bool reachFromAnotherThread() {
+    using Reach = SingleInstanceChannel::Reach;
+    using Listen = SingleInstanceChannel::Listen;
+
+    Reach reachFromAnotherThread(int answerTimeoutMs = 5000) {
         std::atomic<bool> finished{false};
-        bool reached = false;
+        Reach reached = Reach::nobody;
         std::thread second([&] {
-            SingleInstanceChannel client(path);
+            SingleInstanceChannel client(path, answerTimeoutMs);
             reached = client.reachRunningInstance();
             finished = true;
         });
-        const bool done = test::spinUntil([&] { return finished.load(); });
+        EXPECT_TRUE(test::spinUntil([&] { return finished.load(); }));
         second.join();
-        return done && reached;
+        return reached;
     }
+
+    // A bound socket file; with listening, connections queue up unanswered.
+    void bindRawSocket(bool listening) {
+        rawSocket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.toLocal8Bit().constData(), sizeof address.sun_path - 1);
+        ASSERT_EQ(::bind(rawSocket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        if (listening) {
+            ASSERT_EQ(::listen(rawSocket, 4), 0);
+        } else {
+            ::close(rawSocket);
+            rawSocket = -1;
+        }
+    }
+    ~ChannelTest() override {
+        if (rawSocket >= 0) ::close(rawSocket);
+    }
+    int rawSocket = -1;
 
     test::TemporaryDirectory tmp;
     QString path = QString::fromStdString((tmp.path() / "tembrel.socket").string());
@@ -87,10 +109,11 @@ struct ChannelTest : ::testing::Test {
 TEST_F(ChannelTest, ASecondStartReachesTheReopenHandlerOfTheFirst) {
     SingleInstanceChannel first(path);
     int reopened = 0;
-    ASSERT_TRUE(first.listen([&] { ++reopened; }));
-    EXPECT_TRUE(reachFromAnotherThread());
+    ASSERT_EQ(first.listen(), Listen::listening);
+    first.setReopenHandler([&] { ++reopened; });
+    EXPECT_EQ(reachFromAnotherThread(), Reach::answered);
     EXPECT_EQ(reopened, 1);
-    EXPECT_TRUE(reachFromAnotherThread());
+    EXPECT_EQ(reachFromAnotherThread(), Reach::answered);
     EXPECT_EQ(reopened, 2);
     struct stat info {};
     ASSERT_EQ(::stat(path.toLocal8Bit().constData(), &info), 0);
@@ -98,30 +121,44 @@ TEST_F(ChannelTest, ASecondStartReachesTheReopenHandlerOfTheFirst) {
 }
 
 TEST_F(ChannelTest, NothingListeningMeansNoRunningInstance) {
-    EXPECT_FALSE(reachFromAnotherThread());
+    EXPECT_EQ(reachFromAnotherThread(), Reach::nobody);
 }
 
 TEST_F(ChannelTest, ASocketLeftOverByAnEndedProgramIsReplaced) {
-    // A bound socket file nobody listens on any more.
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.toLocal8Bit().constData(), sizeof address.sun_path - 1);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::close(fd);
-    EXPECT_FALSE(reachFromAnotherThread());
+    bindRawSocket(false);
+    EXPECT_EQ(reachFromAnotherThread(), Reach::nobody);
 
     SingleInstanceChannel first(path);
     int reopened = 0;
-    ASSERT_TRUE(first.listen([&] { ++reopened; }));
-    EXPECT_TRUE(reachFromAnotherThread());
+    ASSERT_EQ(first.listen(), Listen::listening);
+    first.setReopenHandler([&] { ++reopened; });
+    EXPECT_EQ(reachFromAnotherThread(), Reach::answered);
     EXPECT_EQ(reopened, 1);
+}
+
+TEST_F(ChannelTest, ALiveSocketIsNeverTakenOver) {
+    SingleInstanceChannel first(path);
+    int reopened = 0;
+    ASSERT_EQ(first.listen(), Listen::listening);
+    first.setReopenHandler([&] { ++reopened; });
+    SingleInstanceChannel second(path, 500);
+    EXPECT_EQ(second.listen(), Listen::taken);
+    EXPECT_EQ(reachFromAnotherThread(), Reach::answered);
+    EXPECT_EQ(reopened, 1);
+}
+
+TEST_F(ChannelTest, AListenerThatDoesNotAnswerIsNotTakenForNobody) {
+    bindRawSocket(true);
+    EXPECT_EQ(reachFromAnotherThread(200), Reach::unresponsive);
+    SingleInstanceChannel second(path, 500);
+    EXPECT_EQ(second.listen(), Listen::taken);
 }
 
 TEST_F(ChannelTest, OtherRequestsAreNotActedOn) {
     SingleInstanceChannel first(path);
     int reopened = 0;
-    ASSERT_TRUE(first.listen([&] { ++reopened; }));
+    ASSERT_EQ(first.listen(), Listen::listening);
+    first.setReopenHandler([&] { ++reopened; });
     for (const QByteArray& request : {QByteArray("REOPEN\n"), QByteArray("reopen now\n"), QByteArray(200, 'x')}) {
         std::atomic<bool> finished{false};
         std::thread client([&] {
