@@ -103,14 +103,10 @@ std::optional<std::vector<std::string>> ExecCommandLine::arguments(std::string_v
 }
 
 std::optional<std::string> ExecCommandLine::programName(std::string_view exec) {
-    auto words = split(exec);
-    if (!words) return std::nullopt;
-    std::vector<std::string> argv;
-    for (Word& word : *words) {
-        const bool fieldCode = word.text.size() == 2 && word.text[0] == '%' && !word.quoted;
-        if (!fieldCode) argv.push_back(std::move(word.text));
-    }
-    std::string name = tembrel::programName(argv);
+    // What would be run, with no files and no name filled in.
+    const auto argv = arguments(exec, Fields{});
+    if (!argv) return std::nullopt;
+    std::string name = tembrel::programName(*argv);
     if (name.empty()) return std::nullopt;
     return name;
 }

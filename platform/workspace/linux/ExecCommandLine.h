@@ -30,7 +30,7 @@ public:
 
     // The name the command runs as (see programName: "/usr/bin/foo %U" gives
     // "foo", "python3 /opt/bar.py" gives "bar.py"); none when the command line
-    // cannot be split.
+    // is not valid.
     static std::optional<std::string> programName(std::string_view exec);
 };
 
