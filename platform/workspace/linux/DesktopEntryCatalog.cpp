@@ -1,6 +1,10 @@
 #include "platform/workspace/linux/DesktopEntryCatalog.h"
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -44,7 +48,26 @@ std::optional<fs::path> absoluteFromEnv(const char* name) {
 }  // namespace
 
 DesktopEntryCatalog::DesktopEntryCatalog(std::vector<fs::path> directories, DesktopLocale locale)
-    : directories_(std::move(directories)), locale_(std::move(locale)) {}
+    : directories_(std::move(directories)),
+      locale_(std::move(locale)),
+      inotify_(inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {}
+
+DesktopEntryCatalog::~DesktopEntryCatalog() {
+    if (inotify_ >= 0) ::close(inotify_);
+}
+
+bool DesktopEntryCatalog::changesPending() {
+    if (inotify_ < 0) return false;
+    bool any = false;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(inotify_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        any = true;
+    }
+    return any;
+}
 
 std::vector<fs::path> DesktopEntryCatalog::defaultDirectories() {
     std::vector<fs::path> dataDirs;
@@ -82,7 +105,8 @@ std::optional<fs::file_time_type> DesktopEntryCatalog::stamp(const fs::path& fol
 }
 
 void DesktopEntryCatalog::update() {
-    if (scanned_) {
+    const bool events = changesPending();  // always drained, so old events do not linger
+    if (scanned_ && !events) {
         const bool changed = std::any_of(stamps_.begin(), stamps_.end(),
                                          [this](const auto& s) { return stamp(s.first) != s.second; });
         if (!changed) return;
@@ -92,6 +116,7 @@ void DesktopEntryCatalog::update() {
 
 void DesktopEntryCatalog::scan() {
     scanned_ = true;
+    ++generation_;
     stamps_.clear();
     entries_.clear();
     for (Index* index : {&byId_, &byLocation_, &byFlatpak_, &byProgram_, &byTryExec_, &byWMClass_, &byIdName_})
@@ -126,6 +151,10 @@ void DesktopEntryCatalog::scan() {
 void DesktopEntryCatalog::scanFolder(const fs::path& root, const fs::path& folder, int depth,
                                      std::unordered_map<std::string, bool>& seenIds) {
     if (folder != root) stamps_.emplace_back(folder, stamp(folder));
+    // Watched before it is read, so that no change after the read goes unseen.
+    constexpr std::uint32_t kChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE |
+                                       IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+    if (inotify_ >= 0) inotify_add_watch(inotify_, folder.c_str(), kChanges);
     std::error_code ec;
     std::vector<fs::path> files;
     std::vector<fs::path> folders;

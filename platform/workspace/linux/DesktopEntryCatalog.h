@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,14 +21,20 @@ namespace tembrel {
 class DesktopEntryCatalog {
 public:
     DesktopEntryCatalog(std::vector<std::filesystem::path> directories, DesktopLocale locale);
+    ~DesktopEntryCatalog();
+    DesktopEntryCatalog(const DesktopEntryCatalog&) = delete;
+    DesktopEntryCatalog& operator=(const DesktopEntryCatalog&) = delete;
 
     // $XDG_DATA_HOME/applications (~/.local/share/applications), each
     // $XDG_DATA_DIRS/applications (/usr/local/share:/usr/share), then the
     // Flatpak exports of the user and of the system when not listed already.
     static std::vector<std::filesystem::path> defaultDirectories();
 
-    // Reads the folders again when one of them changed (added, removed or
-    // renamed files change a folder's time stamp); otherwise one stat per folder.
+    // Reads the folders again when one of them changed: inotify reports
+    // every change to a folder that existed at the last scan (also a change
+    // within the same time-stamp tick as the scan), and the folders' time
+    // stamps show roots that appeared or went. Otherwise this costs one
+    // read of the inotify descriptor and one stat per folder.
     void update();
 
     const DesktopEntry* entry(std::string_view id) const;
@@ -42,6 +49,8 @@ public:
     const DesktopEntry* match(const std::vector<std::string>& processNames) const;
 
     const std::vector<DesktopEntry>& entries() const { return entries_; }
+    // Changes with every scan: what was matched before may match otherwise now.
+    std::uint64_t generation() const { return generation_; }
 
 private:
     using Index = std::unordered_map<std::string, std::size_t>;
@@ -54,7 +63,11 @@ private:
 
     std::vector<std::filesystem::path> directories_;
     DesktopLocale locale_;
+    bool changesPending();
+
+    int inotify_ = -1;  // -1 when unavailable: then time stamps alone tell
     bool scanned_ = false;
+    std::uint64_t generation_ = 0;
     // Every folder read at the last scan, and the roots that were missing.
     std::vector<std::pair<std::filesystem::path, std::optional<std::filesystem::file_time_type>>> stamps_;
 

@@ -45,8 +45,37 @@ void LinuxWorkspace::refreshIfStale() const {
     reload();
 }
 
+LinuxWorkspace::Described LinuxWorkspace::describe(const ProcessRecord& record) const {
+    Described d;
+    d.serial = record.serial;
+    d.catalogGeneration = catalog_.generation();
+    RunningApplication& app = d.app;
+    app.processIdentifier = record.pid;
+    const DesktopEntry* entry =
+        record.flatpakId ? catalog_.flatpakEntry(*record.flatpakId) : catalog_.match(record.names);
+    if (record.flatpakId) {
+        app.bundleIdentifier = record.flatpakId;
+    } else if (entry) {
+        app.bundleIdentifier = entry->id;
+    } else if (!record.names.empty()) {
+        app.bundleIdentifier = record.names.front();
+    }
+    if (entry) {
+        app.localizedName = entry->name;
+        if (entry->icon) app.icon = AppIcon{*entry->icon};
+    } else if (!record.names.empty()) {
+        app.localizedName = record.names.front();
+    } else {
+        app.localizedName = record.flatpakId;
+    }
+    d.hasEntry = entry != nullptr || record.flatpakId.has_value();
+    return d;
+}
+
 void LinuxWorkspace::rebuild() const {
     const std::vector<ProcessRecord>& records = processes_.processes();
+    std::unordered_map<std::int32_t, Described> described;
+    described.reserve(records.size());
     running_.clear();
     hasEntry_.clear();
     byPid_.clear();
@@ -54,30 +83,17 @@ void LinuxWorkspace::rebuild() const {
     running_.reserve(records.size());
     hasEntry_.reserve(records.size());
     for (const ProcessRecord& record : records) {
-        RunningApplication app;
-        app.processIdentifier = record.pid;
-        const DesktopEntry* entry =
-            record.flatpakId ? catalog_.flatpakEntry(*record.flatpakId) : catalog_.match(record.names);
-        if (record.flatpakId) {
-            app.bundleIdentifier = record.flatpakId;
-        } else if (entry) {
-            app.bundleIdentifier = entry->id;
-        } else if (!record.names.empty()) {
-            app.bundleIdentifier = record.names.front();
-        }
-        if (entry) {
-            app.localizedName = entry->name;
-            if (entry->icon) app.icon = AppIcon{*entry->icon};
-        } else if (!record.names.empty()) {
-            app.localizedName = record.names.front();
-        } else {
-            app.localizedName = record.flatpakId;
-        }
+        auto old = described_.find(record.pid);
+        const bool current = old != described_.end() && old->second.serial == record.serial &&
+                             old->second.catalogGeneration == catalog_.generation();
+        const Described& d =
+            described.emplace(record.pid, current ? std::move(old->second) : describe(record)).first->second;
         byPid_.emplace(record.pid, running_.size());
-        if (app.bundleIdentifier) byBundle_.emplace(*app.bundleIdentifier, running_.size());
-        hasEntry_.push_back(entry != nullptr || record.flatpakId.has_value());
-        running_.push_back(std::move(app));
+        if (d.app.bundleIdentifier) byBundle_.emplace(*d.app.bundleIdentifier, running_.size());
+        hasEntry_.push_back(d.hasEntry);
+        running_.push_back(d.app);
     }
+    described_ = std::move(described);
 }
 
 std::int32_t LinuxWorkspace::responsibleProcess(std::int32_t pid) const {

@@ -82,6 +82,16 @@ private:
     mutable EwmhWindows windows_;
     mutable std::optional<TimePoint> refreshedAt_;
 
+    // What a process was found to be, kept while neither it nor the entries change.
+    struct Described {
+        std::uint64_t serial = 0;
+        std::uint64_t catalogGeneration = 0;
+        RunningApplication app;
+        bool hasEntry = false;
+    };
+    Described describe(const ProcessRecord& record) const;
+
+    mutable std::unordered_map<std::int32_t, Described> described_;
     mutable std::vector<RunningApplication> running_;
     mutable std::vector<bool> hasEntry_;  // beside running_: known by an entry or a Flatpak id
     mutable std::unordered_map<std::int32_t, std::size_t> byPid_;

@@ -20,7 +20,7 @@ constexpr std::uint64_t kKernelThreadFlag = 0x00200000;  // PF_KTHREAD
 constexpr std::size_t kMaxCommandLine = 8192;            // enough for a program and its script
 
 // Reads at most limit bytes; none when the file cannot be opened.
-std::optional<std::string> readFile(const fs::path& path, std::size_t limit) {
+std::optional<std::string> readFile(const std::string& path, std::size_t limit) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     std::string data;
@@ -35,15 +35,25 @@ std::optional<std::string> readFile(const fs::path& path, std::size_t limit) {
     return data;
 }
 
-std::string readLink(const fs::path& path) {
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer);
-    if (n <= 0) return {};
-    return std::string(buffer, static_cast<std::size_t>(n));
+// Small reads into a caller's buffer; the steady refresh allocates nothing for them.
+std::string_view readInto(const std::string& path, char* buffer, std::size_t size) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    ssize_t n;
+    do {
+        n = ::read(fd, buffer, size);
+    } while (n < 0 && errno == EINTR);
+    ::close(fd);
+    return n > 0 ? std::string_view(buffer, static_cast<std::size_t>(n)) : std::string_view();
+}
+
+std::string_view readLinkInto(const std::string& path, char* buffer, std::size_t size) {
+    const ssize_t n = ::readlink(path.c_str(), buffer, size);
+    return n > 0 ? std::string_view(buffer, static_cast<std::size_t>(n)) : std::string_view();
 }
 
 struct Stat {
-    std::string comm;
+    std::string_view comm;
     std::int32_t parentPid = 0;
     std::int32_t sessionId = 0;
     std::uint64_t flags = 0;
@@ -63,19 +73,20 @@ std::optional<Stat> parseStat(std::string_view text) {
     const std::size_t close = text.rfind(')');
     if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
     Stat stat;
-    stat.comm = std::string(text.substr(open + 1, close - open - 1));
-    std::vector<std::string_view> fields;
+    stat.comm = text.substr(open + 1, close - open - 1);
+    // fields[0] is the state (field 3 of the file); only the first 20 are needed.
+    std::string_view fields[20];
+    std::size_t count = 0;
     std::string_view rest = text.substr(close + 1);
-    while (!rest.empty()) {
+    while (!rest.empty() && count < 20) {
         const std::size_t start = rest.find_first_not_of(" \n");
         if (start == std::string_view::npos) break;
         rest.remove_prefix(start);
         const std::size_t end = rest.find_first_of(" \n");
-        fields.push_back(rest.substr(0, end));
+        fields[count++] = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
     }
-    // fields[0] is the state (field 3 of the file).
-    if (fields.size() < 20) return std::nullopt;
+    if (count < 20) return std::nullopt;
     if (!parseNumber(fields[1], stat.parentPid) || !parseNumber(fields[3], stat.sessionId) ||
         !parseNumber(fields[6], stat.flags) || !parseNumber(fields[19], stat.startTime))
         return std::nullopt;
@@ -124,14 +135,14 @@ std::optional<std::string> flatpakScopeName(std::string_view cgroups) {
     return std::string(scope.substr(0, dash));
 }
 
-std::string exeName(std::string exeLink) {
+std::string exeName(std::string_view exeLink) {
     // An executable replaced since it started (an upgrade) reads "<path> (deleted)".
     constexpr std::string_view deleted = " (deleted)";
-    if (std::string_view(exeLink).ends_with(deleted)) exeLink.resize(exeLink.size() - deleted.size());
+    if (exeLink.ends_with(deleted)) exeLink.remove_suffix(deleted.size());
     return exeLink.empty() ? std::string() : baseName(exeLink);
 }
 
-std::vector<std::string> namesOf(const Stat& stat, const std::string& exeLink, const std::vector<std::string>& argv) {
+std::vector<std::string> namesOf(const Stat& stat, std::string_view exeLink, const std::vector<std::string>& argv) {
     const std::string exe = makeValidUtf8(exeName(exeLink));
     const std::string comm = makeValidUtf8(stat.comm);
     std::vector<std::string> argvText;
@@ -155,73 +166,76 @@ std::vector<std::string> namesOf(const Stat& stat, const std::string& exeLink, c
     return names;
 }
 
+// The parts of a process that are read only when it is new or runs a new program.
+ProcessRecord readProcess(std::int32_t pid, const Stat& stat, std::string_view exeLink, const std::string& dir) {
+    ProcessRecord record;
+    record.pid = pid;
+    record.parentPid = stat.parentPid;
+    record.sessionId = stat.sessionId;
+    record.names = namesOf(stat, exeLink, splitCommandLine(readFile(dir + "cmdline", kMaxCommandLine).value_or("")));
+    if (auto info = readFile(dir + "root/.flatpak-info", 65536)) {
+        record.flatpakId = flatpakInfoName(*info);
+    } else if (auto cgroups = readFile(dir + "cgroup", 65536)) {
+        record.flatpakId = flatpakScopeName(*cgroups);
+    }
+    if (record.flatpakId) record.flatpakId = makeValidUtf8(*record.flatpakId);
+    return record;
+}
+
 }  // namespace
 
 ProcessTable::ProcessTable(fs::path procRoot) : root_(std::move(procRoot)) {}
 
-std::optional<ProcessRecord> ProcessTable::read(const fs::path& dir) {
-    std::int32_t pid = 0;
-    if (!parseNumber(dir.filename().string(), pid) || pid <= 0) return std::nullopt;
-    auto statText = readFile(dir / "stat", 4096);
-    if (!statText) return std::nullopt;
-    auto stat = parseStat(*statText);
-    if (!stat || (stat->flags & kKernelThreadFlag) != 0) return std::nullopt;
-    const std::string exeLink = readLink(dir / "exe");
-    const std::vector<std::string> argv = splitCommandLine(readFile(dir / "cmdline", kMaxCommandLine).value_or(""));
-
-    ProcessRecord record;
-    record.pid = pid;
-    record.parentPid = stat->parentPid;
-    record.sessionId = stat->sessionId;
-    record.names = namesOf(*stat, exeLink, argv);
-    if (auto info = readFile(dir / "root/.flatpak-info", 65536)) {
-        record.flatpakId = flatpakInfoName(*info);
-    } else if (auto cgroups = readFile(dir / "cgroup", 65536)) {
-        record.flatpakId = flatpakScopeName(*cgroups);
-    }
-    if (record.flatpakId) record.flatpakId = makeValidUtf8(*record.flatpakId);
-    if (record.names.empty() && !record.flatpakId) return std::nullopt;
-    return record;
-}
-
 void ProcessTable::refresh() {
     std::vector<std::int32_t> pids;
+    pids.reserve(processes_.size() + 64);
     std::error_code ec;
     for (fs::directory_iterator it(root_, ec), end; !ec && it != end; it.increment(ec)) {
         std::int32_t pid = 0;
-        const std::string name = it->path().filename().string();
-        if (parseNumber(name, pid) && pid > 0) pids.push_back(pid);
+        if (parseNumber(it->path().filename().native(), pid) && pid > 0) pids.push_back(pid);
     }
     std::sort(pids.begin(), pids.end());
 
-    std::unordered_map<std::int32_t, Cached> cache;
-    cache.reserve(pids.size());
+    std::vector<ProcessRecord> previous = std::move(processes_);
+    std::unordered_map<std::int32_t, Known> previouslyKnown = std::move(known_);
     processes_.clear();
+    processes_.reserve(pids.size());
+    known_.clear();
+    known_.reserve(pids.size());
     byPid_.clear();
-    for (std::int32_t pid : pids) {
-        const fs::path dir = root_ / std::to_string(pid);
-        auto statText = readFile(dir / "stat", 4096);
-        if (!statText) continue;  // gone meanwhile
-        auto stat = parseStat(*statText);
-        if (!stat || (stat->flags & kKernelThreadFlag) != 0) continue;
-        const std::string exeLink = readLink(dir / "exe");
+    byPid_.reserve(pids.size());
 
-        auto old = cache_.find(pid);
-        if (old != cache_.end() && old->second.startTime == stat->startTime && old->second.exeLink == exeLink &&
-            old->second.comm == stat->comm) {
-            Cached& kept = cache.emplace(pid, std::move(old->second)).first->second;
-            // Reparenting changes the parent, setsid the session; both are cheap to take anew.
-            kept.record.parentPid = stat->parentPid;
-            kept.record.sessionId = stat->sessionId;
+    const std::string rootPrefix = root_.native() + "/";
+    std::string dir, path;
+    char statBuffer[2048];
+    char linkBuffer[PATH_MAX];
+    for (std::int32_t pid : pids) {
+        dir.assign(rootPrefix).append(std::to_string(pid)).push_back('/');
+        path.assign(dir).append("stat");
+        auto stat = parseStat(readInto(path, statBuffer, sizeof statBuffer));
+        if (!stat || (stat->flags & kKernelThreadFlag) != 0) continue;  // gone meanwhile, or a kernel thread
+        path.assign(dir).append("exe");
+        const std::string_view exeLink = readLinkInto(path, linkBuffer, sizeof linkBuffer);
+
+        ProcessRecord record;
+        auto old = previouslyKnown.find(pid);
+        if (old != previouslyKnown.end() && old->second.startTime == stat->startTime &&
+            old->second.exeLink == exeLink && old->second.comm == stat->comm) {
+            record = std::move(previous[old->second.index]);
+            // Reparenting changes the parent, setsid the session; both are taken anew.
+            record.parentPid = stat->parentPid;
+            record.sessionId = stat->sessionId;
+            Known& known = known_.emplace(pid, std::move(old->second)).first->second;
+            known.index = processes_.size();
         } else {
-            auto record = read(dir);
-            if (!record) continue;
-            cache.emplace(pid, Cached{stat->startTime, exeLink, stat->comm, std::move(*record)});
+            record = readProcess(pid, *stat, exeLink, dir);
+            if (record.names.empty() && !record.flatpakId) continue;
+            record.serial = nextSerial_++;
+            known_.emplace(pid, Known{stat->startTime, std::string(exeLink), std::string(stat->comm), processes_.size()});
         }
         byPid_.emplace(pid, processes_.size());
-        processes_.push_back(cache.at(pid).record);
+        processes_.push_back(std::move(record));
     }
-    cache_ = std::move(cache);
 }
 
 const ProcessRecord* ProcessTable::process(std::int32_t pid) const {

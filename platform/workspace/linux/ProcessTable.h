@@ -19,6 +19,9 @@ struct ProcessRecord {
     // symbolic link), the executable's file name, the kernel's short name.
     std::vector<std::string> names;
     std::optional<std::string> flatpakId;  // the Flatpak application it belongs to
+    // New with every fresh read of a process (a new process, or an exec);
+    // unchanged while the record is carried over, so callers can cache by it.
+    std::uint64_t serial = 0;
 };
 
 // The processes under a /proc root (a fake tree in tests), in ascending pid
@@ -33,21 +36,20 @@ public:
     const std::vector<ProcessRecord>& processes() const { return processes_; }
     const ProcessRecord* process(std::int32_t pid) const;
 
-    // Reads one process directory; none when it is gone, unreadable or a kernel thread.
-    static std::optional<ProcessRecord> read(const std::filesystem::path& processDirectory);
-
 private:
-    struct Cached {
+    // What tells that a pid still runs the program it was read with.
+    struct Known {
         std::uint64_t startTime = 0;
         std::string exeLink;
         std::string comm;
-        ProcessRecord record;
+        std::size_t index = 0;  // into processes_
     };
 
     std::filesystem::path root_;
     std::vector<ProcessRecord> processes_;
+    std::unordered_map<std::int32_t, Known> known_;
     std::unordered_map<std::int32_t, std::size_t> byPid_;
-    std::unordered_map<std::int32_t, Cached> cache_;
+    std::uint64_t nextSerial_ = 1;
 };
 
 }  // namespace tembrel

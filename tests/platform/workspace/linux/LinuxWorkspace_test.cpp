@@ -209,7 +209,7 @@ TEST_F(LinuxWorkspaceTest, InstalledApplicationsHaveLocationsNamesAndIcons) {
     EXPECT_FALSE(ws.icon("/somewhere/org.example.Other.desktop"));
 }
 
-TEST_F(LinuxWorkspaceTest, ReadsChangesOnceTheListIsHalfASecondOld) {
+TEST_F(LinuxWorkspaceTest, ReadsChangedProcessesAndEntries) {
     LinuxWorkspace ws(fake.options(), clock);
     ASSERT_TRUE(ws.runningApplication(120));
     fake.removeProcess(120);
@@ -230,6 +230,21 @@ TEST_F(LinuxWorkspaceTest, ReadsChangesOnceTheListIsHalfASecondOld) {
     fake.addProcess({.pid = 600, .comm = "player", .exe = "/usr/bin/player"});
     ws.refresh();
     EXPECT_EQ(ws.runningApplication(600)->bundleIdentifier, "org.example.Player");
+
+    // A process that was known by its executable alone gets the entry installed for it.
+    ASSERT_EQ(ws.runningApplication(101)->bundleIdentifier, "player-helper");
+    FakeSystem::write(fake.systemApplications() / "extra/helper.desktop",
+                      entry("Name=Player Helper\nExec=/usr/lib/player/player-helper\n"));
+    ws.refresh();
+    EXPECT_EQ(ws.runningApplication(101)->bundleIdentifier, "extra-helper");
+    EXPECT_EQ(ws.runningApplication(101)->localizedName, "Player Helper");
+
+    // An entry changed in place right after a scan (same folder time stamp) is read again.
+    ws.refresh();
+    FakeSystem::write(fake.systemApplications() / "extra/helper.desktop",
+                      entry("Name=Renamed Helper\nExec=/usr/lib/player/player-helper\n"));
+    ws.refresh();
+    EXPECT_EQ(ws.runningApplication(101)->localizedName, "Renamed Helper");
 }
 
 TEST_F(LinuxWorkspaceTest, WithoutAnXServerNothingIsInFront) {
