@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -36,6 +37,22 @@ std::optional<std::string> readSmallFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Programs that start other programs name none of them: interpreters, and
+// launchers whose process soon becomes (or hands over to) another one.
+bool isProgramKey(const std::string& program) {
+    static constexpr std::array<std::string_view, 8> launchers{"flatpak", "xdg-open",  "gio",       "gtk-launch",
+                                                               "pkexec",  "sudo",      "kioclient", "kioclient5"};
+    return !isInterpreter(program) && std::find(launchers.begin(), launchers.end(), program) == launchers.end();
+}
+
+// The id, and for a reverse-DNS id its last part ("org.example.Player" gives "player" too), in lower case.
+bool idNames(const DesktopEntry& e, std::string_view lowerKey) {
+    const std::string id = asciiLower(e.id);
+    if (id == lowerKey) return true;
+    const std::size_t dot = id.find_last_of('.');
+    return dot != std::string::npos && std::string_view(id).substr(dot + 1) == lowerKey;
 }
 
 // An absolute path from the environment, or none (relative ones are invalid there).
@@ -136,10 +153,10 @@ void DesktopEntryCatalog::scan() {
         const std::optional<std::string> program = e.exec ? ExecCommandLine::programName(*e.exec) : std::nullopt;
         // Flatpak's own launcher runs every Flatpak application: those match by id alone.
         if (e.flatpakId || (program && *program == "flatpak")) continue;
-        if (program && !isInterpreter(*program)) addToIndex(byProgram_, *program, i);
+        if (program && isProgramKey(*program)) addToIndex(byProgram_, *program, i);
         if (e.tryExec) {
             const std::string tryExec = baseName(*e.tryExec);
-            if (!isInterpreter(tryExec)) addToIndex(byTryExec_, tryExec, i);
+            if (isProgramKey(tryExec)) addToIndex(byTryExec_, tryExec, i);
         }
         if (e.startupWMClass) addToIndex(byWMClass_, asciiLower(*e.startupWMClass), i);
         addToIndex(byIdName_, asciiLower(e.id), i);
@@ -192,9 +209,14 @@ void DesktopEntryCatalog::scanFolder(const fs::path& root, const fs::path& folde
 
 void DesktopEntryCatalog::addToIndex(Index& index, std::string key, std::size_t at) {
     if (key.empty()) return;
+    // Several entries may run one program (a launcher's games, a suite's
+    // parts): the one whose id names the program comes first, then a shown
+    // entry before a NoDisplay one, then the earlier one.
+    auto rank = [this, lower = asciiLower(key)](std::size_t i) {
+        return (idNames(entries_[i], lower) ? 0 : 2) + (entries_[i].noDisplay ? 1 : 0);
+    };
     auto [it, inserted] = index.try_emplace(std::move(key), at);
-    // Earlier entries win, except that a shown entry beats a NoDisplay one.
-    if (!inserted && entries_[it->second].noDisplay && !entries_[at].noDisplay) it->second = at;
+    if (!inserted && rank(at) < rank(it->second)) it->second = at;
 }
 
 const DesktopEntry* DesktopEntryCatalog::entry(std::string_view id) const {
@@ -208,8 +230,10 @@ const DesktopEntry* DesktopEntryCatalog::entryAt(std::string_view location) cons
 }
 
 const DesktopEntry* DesktopEntryCatalog::flatpakEntry(std::string_view appId) const {
-    if (auto it = byFlatpak_.find(std::string(appId)); it != byFlatpak_.end()) return &entries_[it->second];
-    return entry(appId);
+    // The application's main entry carries its id; others it exports only name it in X-Flatpak.
+    if (const DesktopEntry* main = entry(appId)) return main;
+    auto it = byFlatpak_.find(std::string(appId));
+    return it == byFlatpak_.end() ? nullptr : &entries_[it->second];
 }
 
 const DesktopEntry* DesktopEntryCatalog::match(const std::vector<std::string>& processNames) const {

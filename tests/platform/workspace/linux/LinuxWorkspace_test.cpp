@@ -46,6 +46,10 @@ protected:
         FakeSystem::write(sys / "firefox-esr.desktop",
                           entry("Name=Firefox ESR\nIcon=firefox-esr\nExec=/usr/lib/firefox-esr/firefox-esr %u\n"));
         FakeSystem::write(sys / "xterm.desktop", entry("Name=XTerm\nExec=xterm\n"));
+        FakeSystem::write(sys / "aardvark-game.desktop", entry("Name=Aardvark\nExec=steam steam://rungameid/10\n"));
+        FakeSystem::write(sys / "steam.desktop", entry("Name=Steam\nIcon=steam\nExec=/usr/bin/steam %U\n"));
+        FakeSystem::write(sys / "zebra-game.desktop", entry("Name=Zebra\nExec=steam steam://rungameid/20\n"));
+        FakeSystem::write(sys / "org.example.Opener.desktop", entry("Name=Opener\nExec=xdg-open https://example.org\n"));
         FakeSystem::write(sys / "org.example.Link.desktop", "[Desktop Entry]\nType=Link\nName=Link\nURL=x\n");
         FakeSystem::write(sys / "ba\xff" "d.desktop", entry("Name=Bad File Name\nExec=badname\n"));
         FakeSystem::write(flatpak / "org.mozilla.firefox.desktop",
@@ -85,6 +89,8 @@ protected:
             {.pid = 211, .parentPid = 210, .sessionId = 210, .comm = "Web Content",
              .exe = "/usr/lib/firefox-esr/firefox-esr", .argv = {"/usr/lib/firefox-esr/firefox-esr", "-contentproc"}},
             {.pid = 300, .comm = "xterm", .exe = "/usr/bin/xterm", .argv = {"xterm"}},
+            {.pid = 310, .comm = "steam", .exe = "/usr/lib/steam/steam", .argv = {"/usr/bin/steam"}},
+            {.pid = 320, .comm = "xdg-open", .exe = "/usr/bin/dash", .argv = {"/bin/sh", "/usr/bin/xdg-open", "x"}},
             {.pid = 301, .parentPid = 300, .comm = "bash", .exe = "/usr/bin/bash", .argv = {"-bash"}},
             {.pid = 302, .parentPid = 301, .sessionId = 301, .comm = "paplay", .exe = "/usr/bin/paplay",
              .argv = {"paplay", "ding.oga"}},
@@ -128,6 +134,8 @@ TEST_F(LinuxWorkspaceTest, ProcessesAreKnownByTheirDesktopEntries) {
         {201, "badname", "badname", std::nullopt, "an entry whose file name is not UTF-8 gives no id"},
         {210, "firefox-esr", "Firefox ESR", "firefox-esr", "an executable replaced by an upgrade"},
         {211, "firefox-esr", "Firefox ESR", "firefox-esr", "a renamed helper of the same executable"},
+        {310, "steam", "Steam", "steam", "of the entries running one program, the one named by it"},
+        {320, "xdg-open", "xdg-open", std::nullopt, "a launcher names no entry that runs it"},
     };
     for (const Expected& e : cases) {
         auto app = ws.runningApplication(e.pid);
