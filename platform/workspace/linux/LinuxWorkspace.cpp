@@ -69,6 +69,7 @@ LinuxWorkspace::Described LinuxWorkspace::describe(const ProcessRecord& record) 
         app.localizedName = record.flatpakId;
     }
     d.hasEntry = entry != nullptr || record.flatpakId.has_value();
+    d.answersForHelpers = (entry && !entry->noDisplay) || record.flatpakId.has_value();
     return d;
 }
 
@@ -78,10 +79,12 @@ void LinuxWorkspace::rebuild() const {
     described.reserve(records.size());
     running_.clear();
     hasEntry_.clear();
+    answersForHelpers_.clear();
     byPid_.clear();
     byBundle_.clear();
     running_.reserve(records.size());
     hasEntry_.reserve(records.size());
+    answersForHelpers_.reserve(records.size());
     for (const ProcessRecord& record : records) {
         auto old = described_.find(record.pid);
         const bool current = old != described_.end() && old->second.serial == record.serial &&
@@ -91,6 +94,7 @@ void LinuxWorkspace::rebuild() const {
         byPid_.emplace(record.pid, running_.size());
         if (d.app.bundleIdentifier) byBundle_.emplace(*d.app.bundleIdentifier, running_.size());
         hasEntry_.push_back(d.hasEntry);
+        answersForHelpers_.push_back(d.answersForHelpers);
         running_.push_back(d.app);
     }
     described_ = std::move(described);
@@ -108,7 +112,7 @@ std::int32_t LinuxWorkspace::responsibleProcess(std::int32_t pid) const {
         if (parent <= 1 || parent == ownPid_ || parent == pid) return 0;
         const ProcessRecord* ancestor = processes_.process(parent);
         if (!ancestor || ancestor->sessionId != session) return 0;
-        if (hasEntry_[byPid_.at(parent)]) return parent;
+        if (answersForHelpers_[byPid_.at(parent)]) return parent;
         parent = ancestor->parentPid;
     }
     return 0;

@@ -52,9 +52,11 @@ public:
 
     // The application responsible for a helper process: a process with an
     // entry (or Flatpak id) answers for itself; any other answers with its
-    // nearest ancestor that has one, without leaving its session (so nothing
-    // started from a terminal is credited to the terminal) and never past this
-    // program; 0 when there is none. The function refers to this workspace and
+    // nearest ancestor that has a shown entry (or a Flatpak id), without
+    // leaving its session (so nothing started from a terminal is credited to
+    // the terminal) and never past this program; 0 when there is none.
+    // NoDisplay entries (desktop shells, panels, services) answer for no other
+    // process, so what a desktop shell starts is not credited to it. The function refers to this workspace and
     // must not outlive it.
     std::int32_t responsibleProcess(std::int32_t pid) const;
     ResponsibilityFunction responsibilityFunction() const;
@@ -88,12 +90,16 @@ private:
         std::uint64_t catalogGeneration = 0;
         RunningApplication app;
         bool hasEntry = false;
+        bool answersForHelpers = false;
     };
     Described describe(const ProcessRecord& record) const;
 
     mutable std::unordered_map<std::int32_t, Described> described_;
     mutable std::vector<RunningApplication> running_;
-    mutable std::vector<bool> hasEntry_;  // beside running_: known by an entry or a Flatpak id
+    // Beside running_: known by an entry or a Flatpak id; and whether it
+    // answers for helpers under it.
+    mutable std::vector<bool> hasEntry_;
+    mutable std::vector<bool> answersForHelpers_;
     mutable std::unordered_map<std::int32_t, std::size_t> byPid_;
     mutable std::unordered_map<std::string, std::size_t> byBundle_;  // first in list order
 };

@@ -46,6 +46,7 @@ protected:
         FakeSystem::write(sys / "firefox-esr.desktop",
                           entry("Name=Firefox ESR\nIcon=firefox-esr\nExec=/usr/lib/firefox-esr/firefox-esr %u\n"));
         FakeSystem::write(sys / "xterm.desktop", entry("Name=XTerm\nExec=xterm\n"));
+        FakeSystem::write(sys / "org.example.Shell.desktop", entry("Name=Desktop Shell\nNoDisplay=true\nExec=desktop-shell\n"));
         FakeSystem::write(sys / "aardvark-game.desktop", entry("Name=Aardvark\nExec=steam steam://rungameid/10\n"));
         FakeSystem::write(sys / "steam.desktop", entry("Name=Steam\nIcon=steam\nExec=/usr/bin/steam %U\n"));
         FakeSystem::write(sys / "zebra-game.desktop", entry("Name=Zebra\nExec=steam steam://rungameid/20\n"));
@@ -89,6 +90,8 @@ protected:
             {.pid = 211, .parentPid = 210, .sessionId = 210, .comm = "Web Content",
              .exe = "/usr/lib/firefox-esr/firefox-esr", .argv = {"/usr/lib/firefox-esr/firefox-esr", "-contentproc"}},
             {.pid = 300, .comm = "xterm", .exe = "/usr/bin/xterm", .argv = {"xterm"}},
+            {.pid = 700, .comm = "desktop-shell", .exe = "/usr/bin/desktop-shell"},
+            {.pid = 701, .parentPid = 700, .sessionId = 700, .comm = "game", .exe = "/opt/game/game"},
             {.pid = 310, .comm = "steam", .exe = "/usr/lib/steam/steam", .argv = {"/usr/bin/steam"}},
             {.pid = 320, .comm = "xdg-open", .exe = "/usr/bin/dash", .argv = {"/bin/sh", "/usr/bin/xdg-open", "x"}},
             {.pid = 301, .parentPid = 300, .comm = "bash", .exe = "/usr/bin/bash", .argv = {"-bash"}},
@@ -174,6 +177,8 @@ TEST_F(LinuxWorkspaceTest, HelpersFindTheirApplicationThroughTheParentChain) {
         {302, 0},    // started from a terminal: not credited to the terminal
         {301, 0},    // a shell in the terminal's window is not the terminal either
         {400, 0},    // a parent loop ends
+        {701, 0},    // started by the desktop shell (a NoDisplay entry): not credited to it
+        {700, 700},  // though the shell answers for itself
         {500, 0},    // never past this program
         {12345, 0},  // not running
     };
@@ -273,7 +278,11 @@ TEST(LinuxWorkspaceRealProc, FindsThisProcess) {
     const std::string exe = std::filesystem::read_symlink("/proc/self/exe").filename().string();
     EXPECT_EQ(app->localizedName, exe);
     EXPECT_EQ(app->bundleIdentifier, exe);
-    EXPECT_EQ(ws.runningApplication(exe)->processIdentifier, self);
+    // Other copies of this test program may run beside it: the first in pid order answers.
+    auto first = ws.runningApplication(exe);
+    ASSERT_TRUE(first);
+    EXPECT_LE(first->processIdentifier, self);
+    EXPECT_EQ(first->bundleIdentifier, exe);
     const auto all = ws.runningApplications();
     EXPECT_TRUE(std::any_of(all.begin(), all.end(),
                             [&](const RunningApplication& a) { return a.processIdentifier == ::getppid(); }))
