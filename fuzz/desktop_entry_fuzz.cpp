@@ -1,41 +1,68 @@
-// Feeds arbitrary bytes to the desktop entry reader and to the Exec command
-// line expansion. Every text that comes out must be valid UTF-8, an accepted
-// command line starts with a program, and a program name is a bare file name.
+// Feeds arbitrary bytes to the desktop-entry reader, and as a command (NUL
+// separated arguments) to the Exec writer. An Exec line we write, read back
+// through the reader and unquoted as desktop launchers do, must give the very
+// same arguments.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
-#include "platform/core/Strings.h"
-#include "platform/workspace/linux/DesktopEntry.h"
-#include "platform/workspace/linux/ExecCommandLine.h"
+#include "platform/system/DesktopEntry.h"
 
 namespace {
 
-using namespace tembrel;
-
-void checkUtf8(const std::string& text) {
-    if (makeValidUtf8(text) != text) std::abort();
-}
-
-void checkCommand(std::string_view exec, const ExecCommandLine::Fields& fields) {
-    if (auto argv = ExecCommandLine::arguments(exec, fields))
-        if (argv->empty() || argv->front().empty()) std::abort();
-    if (auto name = ExecCommandLine::programName(exec))
-        if (name->empty() || name->find('/') != std::string::npos) std::abort();
+// Splits a command line the way the desktop-entry rules read it: double-quoted
+// arguments with `"`, `` ` ``, `$` and `\` escaped, `%%` for a percent sign.
+std::optional<std::vector<std::string>> unquoted(std::string_view line) {
+    std::vector<std::string> arguments;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        std::string argument;
+        if (line[i] == '"') {
+            ++i;
+            for (;; ++i) {
+                if (i >= line.size()) return std::nullopt;
+                if (line[i] == '"') break;
+                if (line[i] == '\\' && i + 1 < line.size()) ++i;
+                argument += line[i];
+                if (line[i] == '%' && (i + 1 >= line.size() || line[++i] != '%')) return std::nullopt;
+            }
+            ++i;
+        } else {
+            for (; i < line.size() && line[i] != ' '; ++i) {
+                argument += line[i];
+                if (line[i] == '%' && (i + 1 >= line.size() || line[++i] != '%')) return std::nullopt;
+            }
+        }
+        arguments.push_back(argument);
+        if (i < line.size()) {
+            if (line[i] != ' ') return std::nullopt;
+            ++i;
+        }
+    }
+    return arguments;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    static const DesktopLocale locale("de_AT.UTF-8@euro");
-    if (auto entry = DesktopEntry::parse(bytes, locale)) {
-        checkUtf8(entry->name);
-        for (const auto* value : {&entry->icon, &entry->exec, &entry->tryExec, &entry->startupWMClass, &entry->flatpakId})
-            if (*value) checkUtf8(**value);
-        if (entry->exec) checkCommand(*entry->exec, {entry->name, entry->icon, "/usr/share/applications/x.desktop"});
+    static_cast<void>(tembrel::desktopEntryGroup(bytes));
+
+    std::vector<std::string> command;
+    for (std::size_t start = 0; start <= bytes.size();) {
+        const std::size_t end = std::min(bytes.find('\0', start), bytes.size());
+        command.emplace_back(bytes.substr(start, end - start));
+        start = end + 1;
     }
-    checkCommand(bytes, {"Name", "icon", "/x.desktop"});
+    const std::string exec = tembrel::desktopEntryExecValue(command);
+    // One line: nothing in it may end the entry's line.
+    if (exec.find_first_of("\n\r") != std::string::npos) std::abort();
+    const auto group = tembrel::desktopEntryGroup("[Desktop Entry]\nExec=" + exec + "\n");
+    if (!group || !group->contains("Exec")) std::abort();
+    if (unquoted(group->at("Exec")) != command) std::abort();
     return 0;
 }
