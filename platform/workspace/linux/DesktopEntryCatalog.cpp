@@ -141,6 +141,8 @@ void DesktopEntryCatalog::scan() {
 
     std::unordered_map<std::string, bool> seenIds;  // id -> taken (also by a Hidden entry)
     for (const fs::path& root : directories_) {
+        // Locations are handed out as text; a folder whose path is not UTF-8 cannot give one.
+        if (makeValidUtf8(root.native()) != root.native()) continue;
         stamps_.emplace_back(root, stamp(root));
         if (stamps_.back().second) scanFolder(root, root, 0, seenIds);
     }

@@ -217,6 +217,15 @@ TEST_F(LinuxWorkspaceTest, InstalledApplicationsHaveLocationsNamesAndIcons) {
         EXPECT_EQ(ws.displayName(*location), e.name) << e.id;
         EXPECT_EQ(ws.icon(*location), e.icon ? std::optional<AppIcon>(AppIcon{*e.icon}) : std::nullopt) << e.id;
     }
+    // A folder whose path is not UTF-8 gives no entries (their locations could not be text).
+    const auto odd = fake.root() / "caf\xe9/applications";
+    FakeSystem::write(odd / "org.example.Odd.desktop", entry("Name=Odd\nExec=odd\n"));
+    auto options = fake.options();
+    options.applicationDirectories.push_back(odd);
+    LinuxWorkspace withOdd(std::move(options), clock);
+    EXPECT_FALSE(withOdd.applicationLocation("org.example.Odd"));
+    EXPECT_TRUE(withOdd.applicationLocation("org.example.Editor"));
+
     // A location that is no installed entry is named by its file.
     EXPECT_EQ(ws.displayName("/somewhere/org.example.Other.desktop"), "org.example.Other");
     EXPECT_FALSE(ws.icon("/somewhere/org.example.Other.desktop"));
