@@ -32,7 +32,7 @@ struct SpawnSetup {
 
 }  // namespace
 
-bool launchDetached(const std::vector<std::string>& argv) {
+bool launchDetached(const std::vector<std::string>& argv, const std::optional<std::string>& workingDirectory) {
     if (argv.empty() || argv[0].empty()) return false;
     SpawnSetup setup;
     sigset_t none;
@@ -44,6 +44,7 @@ bool launchDetached(const std::vector<std::string>& argv) {
     posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
+    if (workingDirectory) posix_spawn_file_actions_addchdir_np(&setup.actions, workingDirectory->c_str());
 
     std::vector<char*> args;
     args.reserve(argv.size() + 1);

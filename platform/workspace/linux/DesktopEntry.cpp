@@ -39,6 +39,7 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text, const Des
 
     entry.icon = optional("Icon");
     entry.exec = optional("Exec");
+    entry.path = optional("Path");
     entry.tryExec = optional("TryExec");
     entry.startupWMClass = optional("StartupWMClass");
     entry.flatpakId = optional("X-Flatpak");

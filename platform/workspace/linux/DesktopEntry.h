@@ -16,6 +16,7 @@ struct DesktopEntry {
     std::string name;      // Name in the best matching locale, else Name
     std::optional<std::string> icon;
     std::optional<std::string> exec;
+    std::optional<std::string> path;  // the folder the command runs in
     std::optional<std::string> tryExec;
     std::optional<std::string> startupWMClass;
     std::optional<std::string> flatpakId;  // X-Flatpak: exported by Flatpak for that application

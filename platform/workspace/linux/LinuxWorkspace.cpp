@@ -199,7 +199,7 @@ void LinuxWorkspace::openApplication(const std::string& location) {
         logLine("Cannot open " + entry->name + ": its desktop entry's command is not valid");
         return;
     }
-    if (!launchDetached(*argv)) logLine("Could not start " + entry->name);
+    if (!launchDetached(*argv, entry->path)) logLine("Could not start " + entry->name);
 }
 
 }  // namespace tembrel

@@ -70,12 +70,13 @@ TEST(DesktopEntry, ReadsTheKeysItUses) {
          entry("A B\tC\\D\nE\\qF", [](auto& e) { e.exec = "sh -c \"echo \\\"hi\\\"\""; })},
         {"flags and extra keys",
          "[Desktop Entry]\nType=Application\nName=Tool\nNoDisplay=true\nTryExec=/opt/tool/bin/tool\n"
-         "StartupWMClass=ToolWin\nX-Flatpak=org.example.Tool\n",
+         "StartupWMClass=ToolWin\nX-Flatpak=org.example.Tool\nPath=/opt/tool\n",
          entry("Tool", [](auto& e) {
              e.noDisplay = true;
              e.tryExec = "/opt/tool/bin/tool";
              e.startupWMClass = "ToolWin";
              e.flatpakId = "org.example.Tool";
+             e.path = "/opt/tool";
          })},
         {"the first of a repeated key wins", "[Desktop Entry]\nType=Application\nName=First\nName=Second\n",
          entry("First")},
@@ -112,6 +113,7 @@ TEST(DesktopEntry, ReadsTheKeysItUses) {
         EXPECT_EQ(parsed->tryExec, c.expected->tryExec) << c.what;
         EXPECT_EQ(parsed->startupWMClass, c.expected->startupWMClass) << c.what;
         EXPECT_EQ(parsed->flatpakId, c.expected->flatpakId) << c.what;
+        EXPECT_EQ(parsed->path, c.expected->path) << c.what;
         EXPECT_EQ(parsed->noDisplay, c.expected->noDisplay) << c.what;
         EXPECT_EQ(parsed->hidden, c.expected->hidden) << c.what;
     }

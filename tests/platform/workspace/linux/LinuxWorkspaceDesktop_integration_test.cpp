@@ -228,13 +228,13 @@ TEST(LinuxWorkspaceLaunch, StartsTheEntrysCommandDirectlyInItsOwnSession) {
     std::filesystem::create_directories(out);
     FakeSystem::write(script,
                       "#!/bin/sh\n"
-                      "{ printf '%s|' \"$@\"; printf 'session=%s pid=%s' \"$(cut -d' ' -f6 /proc/$$/stat)\" \"$$\"; } > \"" +
+                      "{ printf '%s|' \"$@\"; printf 'session=%s pid=%s dir=%s' \"$(cut -d' ' -f6 /proc/$$/stat)\" \"$$\" \"$PWD\"; } > \"" +
                           (out / "report.tmp").string() + "\" && mv \"" + (out / "report.tmp").string() + "\" \"" +
                           (out / "report").string() + "\"\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     // As written in the file: string escapes first (\\ is one backslash), then quoting.
     FakeSystem::write(fake.systemApplications() / "org.example.Launched.desktop",
-                      entry("Name=Launched App\nName[de]=Gestartet\nIcon=launched-icon\n"
+                      entry("Name=Launched App\nName[de]=Gestartet\nIcon=launched-icon\nPath=" + out.string() + "\n"
                             "Exec=\"" + script.string() + "\" %U 100%% \"say \\\\\"hi\\\\\" \\\\$HOME\" %c %k %i\n"));
     LinuxWorkspace ws(fake.options("de_DE.UTF-8"), clock);
 
@@ -246,9 +246,10 @@ TEST(LinuxWorkspaceLaunch, StartsTheEntrysCommandDirectlyInItsOwnSession) {
     const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string expectedArgs = "100%|say \"hi\" $HOME|Gestartet|" + *location + "|--icon|launched-icon|";
     ASSERT_TRUE(report.starts_with(expectedArgs)) << report;
-    std::string session, pid;
+    std::string session, pid, dir;
     std::istringstream rest(report.substr(expectedArgs.size()));
-    rest >> session >> pid;
+    rest >> session >> pid >> dir;
+    EXPECT_EQ(dir, "dir=" + out.string()) << "runs in the entry's Path";
     EXPECT_EQ(session.substr(8), pid.substr(4)) << "a session of its own: " << report;
     EXPECT_NE(session.substr(8), std::to_string(getsid(0)));
 }
