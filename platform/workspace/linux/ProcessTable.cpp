@@ -1,9 +1,11 @@
 #include "platform/workspace/linux/ProcessTable.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 
@@ -19,10 +21,17 @@ namespace {
 constexpr std::uint64_t kKernelThreadFlag = 0x00200000;  // PF_KTHREAD
 constexpr std::size_t kMaxCommandLine = 8192;            // enough for a program and its script
 
-// Reads at most limit bytes; none when the file cannot be opened.
-std::optional<std::string> readFile(const std::string& path, std::size_t limit) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// Reads at most limit bytes; none when the file cannot be opened. Files
+// inside another process's root are that process's to make: only a regular
+// file is read there, so a FIFO or device cannot stall the refresh.
+std::optional<std::string> readFile(const std::string& path, std::size_t limit, bool regularOnly = false) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0));
     if (fd < 0) return std::nullopt;
+    struct stat info {};
+    if (regularOnly && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(fd);
+        return std::nullopt;
+    }
     std::string data;
     char buffer[4096];
     while (data.size() < limit) {
@@ -173,7 +182,7 @@ ProcessRecord readProcess(std::int32_t pid, const Stat& stat, std::string_view e
     record.parentPid = stat.parentPid;
     record.sessionId = stat.sessionId;
     record.names = namesOf(stat, exeLink, splitCommandLine(readFile(dir + "cmdline", kMaxCommandLine).value_or("")));
-    if (auto info = readFile(dir + "root/.flatpak-info", 65536)) {
+    if (auto info = readFile(dir + "root/.flatpak-info", 65536, true)) {
         record.flatpakId = flatpakInfoName(*info);
     } else if (auto cgroups = readFile(dir + "cgroup", 65536)) {
         record.flatpakId = flatpakScopeName(*cgroups);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -158,6 +159,16 @@ TEST_F(LinuxWorkspaceTest, ProcessesAreKnownByTheirDesktopEntries) {
         << "the first in list order";
     EXPECT_EQ(ws.runningApplication(std::string("firefox-esr"))->processIdentifier, 210);
     EXPECT_FALSE(ws.runningApplication(std::string("org.example.Gone")));
+}
+
+TEST_F(LinuxWorkspaceTest, AFifoInAProcesssRootDoesNotStallTheRefresh) {
+    // Another process decides what its root holds; a FIFO there would block a plain open.
+    fake.addProcess({.pid = 800, .comm = "sandboxed", .exe = "/usr/bin/sandboxed"});
+    const auto info = fake.proc() / "800/root/.flatpak-info";
+    std::filesystem::create_directories(info.parent_path());
+    ASSERT_EQ(::mkfifo(info.c_str(), 0600), 0);
+    LinuxWorkspace ws(fake.options(), clock);
+    EXPECT_EQ(ws.runningApplication(800)->bundleIdentifier, "sandboxed");
 }
 
 TEST_F(LinuxWorkspaceTest, NamesFollowTheLocale) {
