@@ -31,6 +31,11 @@ namespace tembrel {
 // The list is read again when a lookup finds it older than half a second, so
 // the engine's 2 s refresh sees fresh processes, and all lookups within one
 // refresh see the same list. Main thread only.
+//
+// The front application and activation go through EWMH on X11 (none without
+// a reachable X server). Opening an application starts its entry's Exec
+// command (see ExecCommandLine) as an argument vector, never through a shell,
+// and only for an entry of the installed list.
 class LinuxWorkspace final : public Workspace {
 public:
     struct Options {
@@ -56,8 +61,8 @@ public:
     // leaving its session (so nothing started from a terminal is credited to
     // the terminal) and never past this program; 0 when there is none.
     // NoDisplay entries (desktop shells, panels, services) answer for no other
-    // process, so what a desktop shell starts is not credited to it. The function refers to this workspace and
-    // must not outlive it.
+    // process, so what a desktop shell starts is not credited to it. The
+    // function refers to this workspace and must not outlive it.
     std::int32_t responsibleProcess(std::int32_t pid) const;
     ResponsibilityFunction responsibilityFunction() const;
 
