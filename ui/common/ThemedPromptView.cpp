@@ -18,7 +18,7 @@ namespace tembrel {
 ThemedPromptView::ThemedPromptView(Texts texts, const ThemeLook& look,
                                    std::function<void(ThemedPromptResult)> onFinish, QWidget* parent)
     : QWidget(parent), texts_(std::move(texts)), look_(look), onFinish_(std::move(onFinish)) {
-    setFixedWidth(width);
+    setFixedWidth(panelWidth);
     const ColorScheme scheme = colorSchemeOf(this);
 
     auto* stack = new QVBoxLayout(this);

@@ -20,7 +20,7 @@ class AdaptiveButton;
 class ThemedPromptView : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int width = 320;
+    static constexpr int panelWidth = 320;
 
     struct Texts {
         std::string title;

@@ -181,7 +181,7 @@ void AppRowView::sync(const AudioProcess& p, const AppRowModel& model, std::uint
 
     const bool open = controller_.isExpanded(pid_);
     if (open) showOptions(model);
-    if (open != options_->isVisible()) {
+    if (open == options_->isHidden()) {
         options_->setVisible(open);
         if (open && optionsOpacity_) {
             auto* fade = new QPropertyAnimation(optionsOpacity_, "opacity", options_);

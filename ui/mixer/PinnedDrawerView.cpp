@@ -116,7 +116,7 @@ void PinnedDrawerView::sync(const std::vector<PinnedApp>& entries, bool open) {
         order_ = std::move(order);
     }
 
-    if (open != entries_->isVisible()) {
+    if (open == entries_->isHidden()) {
         entries_->setVisible(open);
         if (open) {
             auto* fade = new QPropertyAnimation(entriesOpacity_, "opacity", entries_);

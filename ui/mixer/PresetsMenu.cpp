@@ -66,8 +66,8 @@ void PresetsMenu::paintEvent(QPaintEvent*) {
 }
 
 QMenu* PresetsMenu::buildMenu() {
-    auto* menu = new QMenu;
-    menu->setPalette(palette());
+    // A child, so it takes this view's colour scheme.
+    auto* menu = new QMenu(this);
     menu->setFont(systemFont(13));
     const std::vector<Preset>& presets = presetStore_.presets().value();
     const QColor checkColor = palette().color(QPalette::WindowText);
@@ -105,10 +105,13 @@ QMenu* PresetsMenu::buildMenu() {
 }
 
 void PresetsMenu::openMenu() {
-    std::unique_ptr<QMenu> menu(buildMenu());
-    // Timers of the default mode wait while the menu is tracked.
-    const RunLoopModeScope tracking(RunLoop::main(), RunLoopMode::tracking);
-    menu->exec(mapToGlobal(QPoint(0, height())));
+    const QPointer<QMenu> menu(buildMenu());
+    {
+        // Timers of the default mode wait while the menu is tracked.
+        const RunLoopModeScope tracking(RunLoop::main(), RunLoopMode::tracking);
+        menu->exec(mapToGlobal(QPoint(0, height())));
+    }
+    delete menu.data();  // none when this view went away meanwhile, taking its menu
 }
 
 void PresetsMenu::saveCurrentLevels() {

@@ -26,7 +26,7 @@ public:
                 std::function<ThemeLook()> themeLook, Prompt prompt = {}, QWidget* parent = nullptr);
 
     QString title() const { return title_; }
-    // The menu as it stands now, without a parent; the caller owns it.
+    // The menu as it stands now, a child of this view; the caller deletes it.
     QMenu* buildMenu();
 
     QSize sizeHint() const override;
