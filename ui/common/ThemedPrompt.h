@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "ui/common/ThemedPromptResult.h"
+#include "ui/common/ViewTheme.h"
+
+namespace tembrel {
+
+// Asks for one line of text in a small application-modal panel in the
+// program's own look, and returns the answer once the user has given one.
+// The run loop is in its modal mode meanwhile, so timers of the default mode
+// wait; Qt keeps processing other events, so callers must expect their own
+// widgets to have been rebuilt when this returns, and read the stores again.
+namespace ThemedPrompt {
+
+using Result = ThemedPromptResult;
+
+Result show(const std::string& title, const std::string& message, const std::string& initialText,
+            const std::string& placeholder, const std::string& saveTitle,
+            const std::optional<std::string>& resetTitle, const ThemeLook& look = ThemeLook::named("blue"));
+
+}  // namespace ThemedPrompt
+
+}  // namespace tembrel
