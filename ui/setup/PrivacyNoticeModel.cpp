@@ -1,0 +1,37 @@
+#include "ui/setup/PrivacyNoticeModel.h"
+
+#include "ui/common/PlatformTexts.h"
+
+namespace tembrel {
+
+const std::vector<std::string>& privacyPoints() {
+    static const std::vector<std::string> points = {
+        platformText("Audio is adjusted live on your Mac and played straight back out — it's never recorded or "
+                     "saved."),
+        "Your microphone is never used.",
+        "No accounts, analytics or tracking. Tembrel doesn't collect or send any of your data — the only thing it "
+        "ever connects to is the update check.",
+        platformText("macOS may show a recording indicator in the menu bar while Tembrel is adjusting app volumes. "
+                     "That's normal for this permission."),
+    };
+    return points;
+}
+
+std::vector<std::string> shownPrivacyPoints(const std::vector<std::string>& points, bool compact) {
+    if (!compact || points.size() <= 3) return points;
+    return {points.begin(), points.begin() + 3};
+}
+
+PrivacyNoticeStyle privacyNoticeStyle(bool compact) {
+    if (!compact) return {};
+    return {.spacing = 4,
+            .headingSize = 11,
+            .headingBold = false,
+            .headingInAccent = false,
+            .pointSize = 10,
+            .padding = 0,
+            .cardBackground = false,
+            .cornerRadius = 8};
+}
+
+}  // namespace tembrel
