@@ -4,14 +4,25 @@
 
 namespace tembrel {
 
+namespace {
+
+// A replaced word can open the sentence ("the system may show ...").
+std::string sentence(std::string_view designed) {
+    std::string text = platformText(designed);
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+}
+
+}  // namespace
+
 const std::vector<std::string>& privacyPoints() {
     static const std::vector<std::string> points = {
-        platformText("Audio is adjusted live on your Mac and played straight back out — it's never recorded or "
+        sentence("Audio is adjusted live on your Mac and played straight back out — it's never recorded or "
                      "saved."),
         "Your microphone is never used.",
         "No accounts, analytics or tracking. Tembrel doesn't collect or send any of your data — the only thing it "
         "ever connects to is the update check.",
-        platformText("macOS may show a recording indicator in the menu bar while Tembrel is adjusting app volumes. "
+        sentence("macOS may show a recording indicator in the menu bar while Tembrel is adjusting app volumes. "
                      "That's normal for this permission."),
     };
     return points;

@@ -67,6 +67,7 @@ TEST(PrivacyNotice, PointsShownInEachForm) {
     EXPECT_EQ(compact.back(), points[2]);
     EXPECT_NE(points[3].find("recording indicator"), std::string::npos);
     for (const auto& p : points) expectNoForeignWords(p);
+    EXPECT_EQ(points[3].rfind("The system may show a recording indicator in the system tray", 0), 0u) << points[3];
     EXPECT_EQ(points[0],
               "Audio is adjusted live on your computer and played straight back out — it's never recorded or saved.");
 }
