@@ -68,6 +68,8 @@ PrivacyNoticeView::PrivacyNoticeView(const QColor& accentColor, bool compact, co
         column->addLayout(row);
         rows_.push_back(text);
     }
+    // Room to spare goes below the points, never between them.
+    column->addStretch(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     syncHeading();
 }

@@ -19,6 +19,7 @@ ReadyPage::ReadyPage(QWidget* parent) : QWidget(parent) {
     auto* title = new WrappingText(QStringLiteral("You're all set"), systemFont(26, QFont::Bold),
                                    WrappingText::Style::primary, this);
     title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    title->setWordWrap(false);
     column->addWidget(title, 0, Qt::AlignHCenter);
     auto* text = new WrappingText(QString::fromStdString(setupReadyText()), systemFont(13),
                                   WrappingText::Style::secondary, this);

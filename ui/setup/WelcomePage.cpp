@@ -27,6 +27,7 @@ WelcomePage::WelcomePage(QWidget* parent) : QWidget(parent) {
     auto* title = new WrappingText(QString::fromStdString(texts.title), systemFont(28, QFont::Bold),
                                    WrappingText::Style::primary, this);
     title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    title->setWordWrap(false);
     column->addWidget(title, 0, Qt::AlignHCenter);
 
     auto* body = new WrappingText(QString::fromStdString(texts.body), systemFont(13), WrappingText::Style::secondary,
@@ -44,7 +45,7 @@ WelcomePage::WelcomePage(QWidget* parent) : QWidget(parent) {
                           Qt::AlignTop);
     auto* line = new WrappingText(QString::fromStdString(texts.privacyLine), systemFont(11),
                                   WrappingText::Style::tint, privacy);
-    line->setMaximumWidth(380);
+    line->setMaximumWidth(390);
     privacyRow->addWidget(line);
     column->addWidget(privacy, 0, Qt::AlignHCenter);
     column->addStretch(1);

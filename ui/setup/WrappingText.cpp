@@ -21,6 +21,7 @@ WrappingText::WrappingText(const QString& text, const QFont& font, Style style, 
 }
 
 QSize WrappingText::sizeHint() const {
+    if (!wordWrap() || maximumWidth() >= QWIDGETSIZE_MAX) return QLabel::sizeHint();
     const QMargins m = contentsMargins();
     int natural = 0;
     for (const QString& line : text().split(QLatin1Char('\n')))

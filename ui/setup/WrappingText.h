@@ -19,9 +19,9 @@ public:
     // A colour of its own instead of the style.
     void setColor(const QColor& color);
 
-    // As wide as its longest line, at most its maximum width, and as tall as
-    // the lines need at that width, so it also lays out right when aligned
-    // (centred) inside a wider column.
+    // With a maximum width: as wide as its longest line, at most that width,
+    // and as tall as the lines need there, so it also lays out right when
+    // aligned (centred) inside a wider column.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     int heightForWidth(int width) const override;

@@ -6,7 +6,12 @@
 #include <algorithm>
 
 #include "SetupRig.h"
+#include <QVBoxLayout>
+
+#include "app/appearance/AppImages.h"
 #include "ui/common/AdaptiveButton.h"
+#include "ui/setup/PrivacyNoticeModel.h"
+#include "ui/setup/PrivacyNoticeView.h"
 
 namespace tembrel {
 namespace {
@@ -49,6 +54,22 @@ TEST_P(SetupScreenshots, GreenThemeOnPersonalize) {
     for (int i = 0; i < 3; ++i) view.mainButton()->click();
     ASSERT_EQ(view.model().step().value(), OnboardingStep::personalize);
     test::saveScreenshot(view, std::string("setup-personalize-green-") + l.name);
+}
+
+TEST_P(SetupScreenshots, CompactPrivacyNotice) {
+    const Look& l = GetParam();
+    test::qtApplication();
+    QWidget host;
+    applyColorScheme(&host, l.scheme, accentQColor(AppIconTheme::red));
+    host.setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(20, 20, 20, 20);
+    auto* notice = new PrivacyNoticeView(accentQColor(AppIconTheme::red), true, privacyPoints(), &host);
+    layout->addWidget(notice);
+    host.setFixedWidth(300);
+    host.show();
+    ASSERT_EQ(notice->shownPoints().size(), 3u);
+    test::saveScreenshot(host, std::string("privacy-notice-compact-") + l.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSchemes, SetupScreenshots, ::testing::ValuesIn(looks),
