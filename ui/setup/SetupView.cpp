@@ -74,7 +74,10 @@ SetupView::SetupView(SetupViewInputs inputs, QWidget* parent)
         syncLook();
 }
 
-SetupView::~SetupView() = default;
+SetupView::~SetupView() {
+    // The pages hold on to the model's permission objects: they go first.
+    delete pages_;
+}
 
 QColor SetupView::themeColor() const {
     return accentQColor(inputs_.iconManager ? inputs_.iconManager->currentTheme().value() : AppIconTheme::blue);

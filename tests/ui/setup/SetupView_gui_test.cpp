@@ -126,6 +126,23 @@ TEST(SetupViewWidget, PermissionCardsFollowTheBackEndsAnswers) {
     EXPECT_TRUE(input->requestButton()->isEnabled());
 }
 
+TEST(SetupViewWidget, WithoutAnAudioBackEndTheCardStaysUnknownAndRequestOnlyLogs) {
+    test::SetupRig rig;
+    CapturingLogSink log;
+    SetupViewInputs inputs = rig.inputs(true);
+    inputs.permissionSources.audioCapture = nullptr;
+    SetupView view(std::move(inputs));
+    view.show();
+    PermissionCard* audio = view.permissionsPage()->audioCard();
+    const std::size_t logged = log.records().size();
+    QTest::mouseClick(audio->requestButton(), Qt::LeftButton);
+    rig.time.runUntilIdle();
+    EXPECT_EQ(audio->model().statusText, "Not yet requested");
+    EXPECT_EQ(audio->dotColor(), permissionDotColor(PermissionDot::orange));
+    ASSERT_EQ(log.records().size(), logged + 1);
+    EXPECT_EQ(log.records().back().level, LogLevel::fault);
+}
+
 TEST(SetupViewWidget, PermissionsPageShowsTheFullPrivacyNotice) {
     test::SetupRig rig;
     SetupView view(rig.inputs(true));
