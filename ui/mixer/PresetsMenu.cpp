@@ -31,7 +31,7 @@ PresetsMenu::PresetsMenu(const PresetStore& presetStore, std::shared_ptr<MixerSt
     if (!prompt_) {
         prompt_ = [look = themeLook_](const PresetsMenuModel::SavePrompt& p) {
             return ThemedPrompt::show(p.title, p.message, p.initialText, p.placeholder, p.saveTitle, p.resetTitle,
-                                      look ? look() : ThemeLook::named("blue"));
+                                      look ? look() : ThemeLook::of(AppIconTheme::blue));
         };
     }
     auto retitle = [this](auto&&) {
