@@ -48,7 +48,6 @@ AppListSection::AppListSection(MixerStores stores, std::function<ThemeLook()> th
                            StyledText::Style::tertiary, this);
     hint_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     hint_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    hint_->setContentsMargins(0, 2, 0, 0);
     auto* hintBox = new QVBoxLayout;
     hintBox->setContentsMargins(0, 2, 0, 0);
     hintBox->addWidget(hint_);
