@@ -131,6 +131,13 @@ void AppRowView::buildOptions() {
         connect(slider, &QSlider::valueChanged, this, [this, band](int v) {
             controller_.setEQBand(process_, band, static_cast<float>(v) / bandScale);
         });
+        // Let go, the knob moves onto the value the row shows (the rounded one).
+        connect(slider, &QSlider::sliderReleased, this, [this, slider, band] {
+            const float shown = bandValue(process_.eq, band);
+            if (!std::isfinite(shown)) return;
+            const QSignalBlocker quiet(slider);
+            slider->setValue(static_cast<int>(std::lround(shown * bandScale)));
+        });
         line->addWidget(slider, 1);
         auto* text = new StyledText({}, systemFont(10), StyledText::Style::secondary, soundControls_);
         text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QSlider>
 
 #include "MixerRig.h"
 #include "MixerScreens.h"
@@ -96,6 +97,52 @@ TEST_F(SectionFixture, ControlsReachTheStoresAndOnlyVolumeAndMuteClearThePreset)
     EXPECT_FLOAT_EQ(rig.manager->taps().at(MixerRig::call).control->gain.load(), 0.5f);
     EXPECT_EQ(call->levelText(), "50%");
     EXPECT_EQ(s.presetsMenu()->title(), "Presets");
+}
+
+TEST_F(SectionFixture, OptionsBlockPickerBandsAndResetReachTheManager) {
+    rig.settings->setShowSoundControls(true);
+    rig.presets->save("Work", rig.manager->currentLevels(), 1.0f);
+    test::ListScreen screen(rig.stores(), ThemeLook::named("blue"), ColorScheme::light);
+    AppListSection& s = *screen.section;
+    screen.show();
+    AppRowView* row = s.row(MixerRig::browser);
+    row->expandButton()->click();
+    ASSERT_FALSE(row->optionsBlock()->isHidden());
+    EXPECT_EQ(row->expandButton()->toolTip(), "Hide options");
+    EXPECT_TRUE(row->resetButton()->isHidden());
+
+    // Bass dragged to 3.37 dB: the band rule stores 3.5; let go, the knob sits on it.
+    QSlider* bass = row->bandSlider(EQBand::bass);
+    bass->setSliderDown(true);
+    bass->setValue(337);
+    EXPECT_EQ(rig.manager->processes().value()[2].eq, (AppEQ{3.5f, 0, 0}));
+    EXPECT_EQ(bass->value(), 337);
+    bass->setSliderDown(false);
+    EXPECT_EQ(bass->value(), 350);
+    EXPECT_FALSE(row->resetButton()->isHidden());
+    row->resetButton()->click();
+    EXPECT_EQ(rig.manager->processes().value()[2].eq, (AppEQ{0, 0, 0}));
+    EXPECT_TRUE(row->resetButton()->isHidden());
+
+    // The picker: "Same as Target device", then the devices by name.
+    QComboBox* picker = row->picker();
+    ASSERT_EQ(picker->count(), 3);
+    EXPECT_EQ(picker->itemText(0), "Same as Target device");
+    EXPECT_EQ(picker->currentIndex(), 0);
+    const int phones = picker->findText("Wireless Headphones");
+    ASSERT_GE(phones, 1);
+    picker->activated(phones);
+    row = s.row(MixerRig::browser);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(rig.manager->processes().value()[2].outputDeviceUID, DemoScenario::headphonesUID);
+    EXPECT_EQ(row->deviceLabelText(), "Wireless Headphones");
+    EXPECT_EQ(row->picker()->currentIndex(), phones);
+    EXPECT_EQ(s.presetsMenu()->title(), "Work");  // device and sound leave the preset
+
+    // Sound controls off: only the output line.
+    rig.settings->setShowSoundControls(false);
+    EXPECT_TRUE(row->bandSlider(EQBand::bass)->isHidden() || !row->bandSlider(EQBand::bass)->isVisibleTo(row));
+    EXPECT_FALSE(row->picker()->isHidden());
 }
 
 TEST_F(SectionFixture, ARepublishDuringADragKeepsTheSliderAndTheFocusAndEchoesNothing) {
