@@ -2,17 +2,16 @@
 
 #include <QComboBox>
 #include <QDragEnterEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
 #include <cmath>
 #include <utility>
 
+#include "ui/common/Fade.h"
 #include "ui/common/StyledText.h"
 #include "ui/common/SymbolButton.h"
 #include "ui/common/SymbolIcon.h"
@@ -27,7 +26,6 @@ namespace tembrel {
 namespace {
 // Band sliders run in hundredths of a decibel: continuous for the user.
 constexpr int bandScale = 100;
-constexpr int animationMs = 150;
 }  // namespace
 
 AppRowView::AppRowView(std::int32_t pid, AppListController& controller, std::function<void(std::int32_t)> onDragStart,
@@ -154,10 +152,6 @@ void AppRowView::buildOptions() {
     connect(reset_, &QPushButton::clicked, this, [this] { controller_.resetSound(process_); });
     bands->addWidget(reset_, 0, Qt::AlignLeft);
     block->addWidget(soundControls_);
-
-    optionsOpacity_ = new QGraphicsOpacityEffect(options_);
-    optionsOpacity_->setOpacity(1);
-    options_->setGraphicsEffect(optionsOpacity_);
 }
 
 void AppRowView::sync(const AudioProcess& p, const AppRowModel& model, std::uint64_t generation) {
@@ -188,17 +182,7 @@ void AppRowView::sync(const AudioProcess& p, const AppRowModel& model, std::uint
 
     const bool open = controller_.isExpanded(pid_);
     if (open) showOptions(model);
-    if (open == options_->isHidden()) {
-        options_->setVisible(open);
-        if (open && optionsOpacity_) {
-            auto* fade = new QPropertyAnimation(optionsOpacity_, "opacity", options_);
-            fade->setDuration(animationMs);
-            fade->setEasingCurve(QEasingCurve::InOutQuad);
-            fade->setStartValue(0.0);
-            fade->setEndValue(1.0);
-            fade->start(QAbstractAnimation::DeleteWhenStopped);
-        }
-    }
+    fadeVisible(options_, open);
 }
 
 void AppRowView::showOptions(const AppRowModel& model) {
