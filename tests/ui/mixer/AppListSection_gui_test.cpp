@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSlider>
 
@@ -180,8 +181,11 @@ TEST_F(SectionFixture, DragEnteringAnotherRowMovesTheDraggedRowBeforeAnyDrop) {
     test::ListScreen screen(rig.stores(), ThemeLook::named("blue"), ColorScheme::light);
     AppListSection& s = *screen.section;
     ASSERT_EQ(shownOrder(s), (std::vector<std::int32_t>{MixerRig::music, MixerRig::call, MixerRig::browser}));
+    screen.show();
+    test::settle(screen);
     AppRowView* second = s.row(MixerRig::call);
     AppRowView* third = s.row(MixerRig::browser);
+    const int secondY = second->y();
 
     std::unique_ptr<QMimeData> payload(s.beginRowDrag(MixerRig::browser));
     EXPECT_FALSE(dragEnter(*third, QMimeData()));  // not our drag's type: refused
@@ -192,6 +196,15 @@ TEST_F(SectionFixture, DragEnteringAnotherRowMovesTheDraggedRowBeforeAnyDrop) {
     EXPECT_EQ(rig.rowIDs(), moved);
     EXPECT_EQ(shownOrder(s), moved);
     EXPECT_EQ(s.row(MixerRig::browser), third);  // moved, not rebuilt
+    // It slides into place, from where it stood to the second row's place.
+    const auto slides = third->findChildren<QPropertyAnimation*>();
+    ASSERT_EQ(slides.size(), 1);
+    EXPECT_EQ(slides[0]->state(), QAbstractAnimation::Running);
+    EXPECT_GT(slides[0]->startValue().toPoint().y(), secondY);
+    EXPECT_EQ(slides[0]->endValue().toPoint().y(), secondY);
+    test::settle(screen);
+    EXPECT_EQ(third->y(), secondY);
+    EXPECT_GT(second->y(), secondY);
 
     drop(*second, *payload);
     EXPECT_EQ(s.controller().draggingID(), std::nullopt);
