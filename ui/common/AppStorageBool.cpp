@@ -15,6 +15,7 @@ std::shared_ptr<AppStorageBool> AppStorageBool::shared(Preferences& defaults, co
                                                        bool fallback) {
     // Held weakly: the value lives as long as some view holds it.
     static std::map<std::pair<const Preferences*, std::string>, std::weak_ptr<AppStorageBool>> live;
+    std::erase_if(live, [](const auto& entry) { return entry.second.expired(); });
     auto& slot = live[{&defaults, key}];
     if (auto existing = slot.lock()) return existing;
     auto made = std::make_shared<AppStorageBool>(defaults, key, fallback);

@@ -71,3 +71,14 @@ ThemedPrompt::Result ThemedPrompt::show(const std::string& title, const std::str
 }
 
 }  // namespace tembrel
+
+namespace tembrel {
+
+ThemedPrompt::Result ThemedPrompt::show(const std::string& title, const std::string& message,
+                                        const std::string& initialText, const std::string& placeholder,
+                                        const std::string& saveTitle, const std::optional<std::string>& resetTitle,
+                                        const AppIconManager* icons, const AppearanceStore* appearance) {
+    return show(title, message, initialText, placeholder, saveTitle, resetTitle, ThemeLook::current(icons, appearance));
+}
+
+}  // namespace tembrel

@@ -19,7 +19,14 @@ using Result = ThemedPromptResult;
 
 Result show(const std::string& title, const std::string& message, const std::string& initialText,
             const std::string& placeholder, const std::string& saveTitle,
-            const std::optional<std::string>& resetTitle, const ThemeLook& look = ThemeLook::named("blue"));
+            const std::optional<std::string>& resetTitle, const ThemeLook& look = ThemeLook::of(AppIconTheme::blue));
+
+// The look read from the program's theme and appearance stores at the moment
+// of the call; either may be absent (blue, following the system).
+Result show(const std::string& title, const std::string& message, const std::string& initialText,
+            const std::string& placeholder, const std::string& saveTitle,
+            const std::optional<std::string>& resetTitle, const AppIconManager* icons,
+            const AppearanceStore* appearance);
 
 }  // namespace ThemedPrompt
 

@@ -11,7 +11,7 @@
 
 #include "ui/common/AdaptiveButton.h"
 #include "ui/common/AppBackdrop.h"
-#include "ui/common/ThemeArtwork.h"
+#include "app/appearance/AppImages.h"
 
 namespace tembrel {
 
@@ -26,7 +26,9 @@ ThemedPromptView::ThemedPromptView(Texts texts, const ThemeLook& look,
     stack->setContentsMargins(22, 28, 22, 22);
 
     auto* artwork = new QLabel(this);
-    artwork->setPixmap(themeArtwork(look_, 48, devicePixelRatioF()));
+    // The theme's artwork, its aspect ratio kept inside 48 × 48.
+    artwork->setPixmap(appImage(overlayImageName(look_.theme)).pixmap(QSize(48, 48), devicePixelRatioF()));
+    artwork->setAlignment(Qt::AlignCenter);
     artwork->setFixedSize(48, 48);
     stack->addWidget(artwork);
 

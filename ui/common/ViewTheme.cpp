@@ -5,12 +5,30 @@
 #include <QWidget>
 #include <cmath>
 
+#include "app/appearance/AppIconManager.h"
+#include "app/appearance/AppImages.h"
+#include "app/appearance/AppearanceStore.h"
+
 namespace tembrel {
 
+ThemeLook ThemeLook::of(AppIconTheme theme, std::optional<ColorScheme> scheme) {
+    return {theme, accentQColor(theme), scheme};
+}
+
 ThemeLook ThemeLook::named(const std::string& theme, std::optional<ColorScheme> scheme) {
-    if (theme == "green") return {"Green", QColor::fromRgbF(0.3f, 0.72f, 0.32f), scheme};
-    if (theme == "red") return {"Red", QColor::fromRgbF(0.95f, 0.38f, 0.38f), scheme};
-    return {"Blue", QColor::fromRgbF(0.2f, 0.55f, 0.95f), scheme};
+    return of(appIconThemeFromRawValue(theme).value_or(AppIconTheme::blue), scheme);
+}
+
+ThemeLook ThemeLook::current(const AppIconManager* icons, const AppearanceStore* appearance) {
+    std::optional<ColorScheme> scheme;
+    if (appearance) {
+        switch (appearance->mode().value()) {
+            case AppearanceMode::system: break;
+            case AppearanceMode::light: scheme = ColorScheme::light; break;
+            case AppearanceMode::dark: scheme = ColorScheme::dark; break;
+        }
+    }
+    return of(icons ? icons->currentTheme().value() : AppIconTheme::blue, scheme);
 }
 
 void applyColorScheme(QWidget* widget, ColorScheme scheme, const QColor& accent) {

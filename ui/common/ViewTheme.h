@@ -6,22 +6,30 @@
 #include <QColor>
 #include <QFont>
 
+#include "app/appearance/AppIconTheme.h"
+
 class QWidget;
 
 namespace tembrel {
 
+class AppIconManager;
+class AppearanceStore;
+
 enum class ColorScheme { light, dark };
 
-// The colour theme a view is drawn in: the theme's name as the artwork names
-// it ("Blue", "Green", "Red"), its accent colour, and the colour scheme the
-// user chose (none: follow the system).
+// The colour theme a view is drawn in: the theme (its artwork), its accent
+// colour, and the colour scheme the user chose (none: follow the system).
 struct ThemeLook {
-    std::string themeName = "Blue";
-    QColor accent{QColor::fromRgbF(0.2f, 0.55f, 0.95f)};
+    AppIconTheme theme = AppIconTheme::blue;
+    QColor accent;
     std::optional<ColorScheme> preferredScheme;
 
-    // "blue", "green" or "red"; anything else is blue.
+    static ThemeLook of(AppIconTheme theme, std::optional<ColorScheme> scheme = std::nullopt);
+    // By raw value ("blue", "green", "red"); anything else is blue.
     static ThemeLook named(const std::string& theme, std::optional<ColorScheme> scheme = std::nullopt);
+    // The stores' theme and appearance as they are now; without the stores,
+    // blue and following the system.
+    static ThemeLook current(const AppIconManager* icons, const AppearanceStore* appearance);
 };
 
 // Gives a view tree the palette of a colour scheme, with the accent colour as

@@ -3,6 +3,7 @@
 #include <QDrag>
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QVBoxLayout>
 #include <unordered_set>
 #include <utility>
@@ -48,7 +49,6 @@ AppListSection::AppListSection(MixerStores stores, std::function<ThemeLook()> th
                            StyledText::Style::tertiary, this);
     hint_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     hint_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    hint_->setContentsMargins(0, 2, 0, 0);
     auto* hintBox = new QVBoxLayout;
     hintBox->setContentsMargins(0, 2, 0, 0);
     hintBox->addWidget(hint_);
@@ -135,10 +135,28 @@ void AppListSection::syncRows() {
         }
     }
     if (order != order_) {
+        // Rows that stay slide from where they stood to their new place.
+        std::unordered_map<AppRowView*, QPoint> before;
+        if (rowsBox_->isVisible())
+            for (std::int32_t pid : order_)
+                if (auto it = rowViews_.find(pid); it != rowViews_.end()) before[it->second] = it->second->pos();
         // insertWidget moves a widget already in the layout without recreating it.
         for (std::size_t i = 0; i < order.size(); ++i)
             rowsLayout_->insertWidget(static_cast<int>(i), rowViews_.at(order[i]));
         order_ = std::move(order);
+        if (!before.empty()) {
+            rowsLayout_->activate();
+            for (const auto& [view, from] : before) {
+                const QPoint to = view->pos();
+                if (to == from) continue;
+                auto* slide = new QPropertyAnimation(view, "pos", view);
+                slide->setDuration(150);
+                slide->setEasingCurve(QEasingCurve::InOutQuad);
+                slide->setStartValue(from);
+                slide->setEndValue(to);
+                slide->start(QAbstractAnimation::DeleteWhenStopped);
+            }
+        }
     }
 
     const AppListLayout layout = AppListLayout::make(processes.size(), stores_.tapManager->pinnedInactive().value().size(),

@@ -31,7 +31,7 @@ PresetsMenu::PresetsMenu(const PresetStore& presetStore, std::shared_ptr<MixerSt
     if (!prompt_) {
         prompt_ = [look = themeLook_](const PresetsMenuModel::SavePrompt& p) {
             return ThemedPrompt::show(p.title, p.message, p.initialText, p.placeholder, p.saveTitle, p.resetTitle,
-                                      look ? look() : ThemeLook::named("blue"));
+                                      look ? look() : ThemeLook::of(AppIconTheme::blue));
         };
     }
     auto retitle = [this](auto&&) {
@@ -66,8 +66,10 @@ void PresetsMenu::paintEvent(QPaintEvent*) {
 }
 
 QMenu* PresetsMenu::buildMenu() {
-    // A child, so it takes this view's colour scheme.
+    // A child that takes this view's colour scheme (popups do not by themselves).
     auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_WindowPropagation);
+    menu->setPalette(palette());
     menu->setFont(systemFont(13));
     const std::vector<Preset>& presets = presetStore_.presets().value();
     const QColor checkColor = palette().color(QPalette::WindowText);

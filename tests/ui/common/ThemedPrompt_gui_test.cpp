@@ -10,6 +10,8 @@
 
 #include "support/QtApplication.h"
 #include "support/VirtualTime.h"
+#include "app/appearance/AppIconManager.h"
+#include "app/appearance/AppearanceStore.h"
 #include "ui/common/AdaptiveButton.h"
 #include "ui/common/ThemedPrompt.h"
 #include "ui/common/ThemedPromptView.h"
@@ -123,6 +125,61 @@ TEST_F(PromptFixture, ShowRunsModallyInTheModalModeAndReturnsTheAnswer) {
         QTest::keyClick(open->findChild<ThemedPromptView*>()->field(), Qt::Key_Escape);
     });
     EXPECT_EQ(ThemedPrompt::show("Save Preset", "", "", "", "Save", std::nullopt), Result::cancel());
+}
+
+TEST(ThemeLook, ReadFromTheThemeAndAppearanceStoresAtTheCall) {
+    const struct {
+        const char* storedTheme;
+        const char* storedMode;
+        AppIconTheme theme;
+        std::optional<ColorScheme> scheme;
+    } cases[] = {
+        {"green", "dark", AppIconTheme::green, ColorScheme::dark},
+        {"red", "light", AppIconTheme::red, ColorScheme::light},
+        {"blue", "system", AppIconTheme::blue, std::nullopt},
+        {"Red", "Dark", AppIconTheme::blue, std::nullopt},  // not raw values: the defaults
+    };
+    for (const auto& c : cases) {
+        Preferences defaults;
+        defaults.setText(AppIconManager::themeKey, c.storedTheme);
+        defaults.setText(AppearanceStore::key, c.storedMode);
+        const AppIconManager icons(defaults, nullptr);
+        const AppearanceStore appearance(defaults);
+        const ThemeLook look = ThemeLook::current(&icons, &appearance);
+        EXPECT_EQ(look.theme, c.theme) << c.storedTheme;
+        EXPECT_EQ(look.preferredScheme, c.scheme) << c.storedMode;
+    }
+    // Green's accent is (0.3, 0.72, 0.32).
+    const QColor green = ThemeLook::of(AppIconTheme::green).accent;
+    EXPECT_NEAR(green.redF(), 0.3, 0.002);
+    EXPECT_NEAR(green.greenF(), 0.72, 0.002);
+    EXPECT_NEAR(green.blueF(), 0.32, 0.002);
+    // Without the stores: blue, following the system.
+    const ThemeLook none = ThemeLook::current(nullptr, nullptr);
+    EXPECT_EQ(none.theme, AppIconTheme::blue);
+    EXPECT_EQ(none.preferredScheme, std::nullopt);
+}
+
+TEST_F(PromptFixture, TheStoredDarkAppearanceMakesThePanelDark) {
+    Preferences defaults;
+    defaults.setText(AppearanceStore::key, "dark");
+    defaults.setText(AppIconManager::themeKey, "green");
+    const AppIconManager icons(defaults, nullptr);
+    const AppearanceStore appearance(defaults);
+    std::optional<ColorScheme> shownScheme;
+    QColor tint;
+    QTimer::singleShot(0, [&] {
+        auto* open = QApplication::activeModalWidget();
+        ASSERT_NE(open, nullptr);
+        auto* v = open->findChild<ThemedPromptView*>();
+        shownScheme = colorSchemeOf(v);
+        tint = tintOf(v);
+        v->cancelButton()->click();
+    });
+    EXPECT_EQ(ThemedPrompt::show("Save Preset", "", "", "", "Save", std::nullopt, &icons, &appearance),
+              Result::cancel());
+    EXPECT_EQ(shownScheme, ColorScheme::dark);
+    EXPECT_EQ(tint, ThemeLook::of(AppIconTheme::green).accent);
 }
 
 TEST_F(PromptFixture, Screenshots) {

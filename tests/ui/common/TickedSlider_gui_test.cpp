@@ -17,7 +17,7 @@ void send(QWidget& w, QEvent::Type type, double x, Qt::MouseButtons buttons) {
 }
 
 struct SliderFixture : ::testing::Test {
-    SliderFixture() { test::qtApplication(); }
+    QApplication& app = test::qtApplication();  // before any widget
     std::vector<float> reported;
     TickedSlider slider{0, 2, 0.06f, [this](float v) { reported.push_back(v); }};
 };
