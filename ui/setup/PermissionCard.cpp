@@ -46,12 +46,12 @@ PermissionCard::PermissionCard(const PermissionCardModel& model, std::function<v
     statusRow->setSpacing(6);
     dot_ = new PermissionDotView(this);
     title_ = new StyledText({}, systemFont(15, QFont::Bold), StyledText::Style::primary, this);
-    status_ = new StyledText({}, systemFont(11), StyledText::Style::secondary, this);
+    // A long status wraps at the trailing edge; the title is never cut.
+    status_ = new WrappingText({}, systemFont(11), WrappingText::Style::secondary, this);
     status_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     statusRow->addWidget(dot_, 0, Qt::AlignVCenter);
     statusRow->addWidget(title_, 0, Qt::AlignVCenter);
-    statusRow->addStretch(1);
-    statusRow->addWidget(status_, 0, Qt::AlignVCenter);
+    statusRow->addWidget(status_, 1);
     column->addLayout(statusRow);
 
     description_ = new WrappingText({}, systemFont(11), WrappingText::Style::secondary, this);
@@ -75,6 +75,7 @@ void PermissionCard::sync(const PermissionCardModel& model) {
     model_ = model;
     dot_->setColor(permissionDotColor(model.dot));
     title_->setText(QString::fromStdString(model.title));
+    title_->setMinimumWidth(title_->sizeHint().width());
     status_->setText(QString::fromStdString(model.statusText));
     description_->setText(QString::fromStdString(model.description));
 }

@@ -31,7 +31,7 @@ private:
     PermissionCardModel model_;
     class PermissionDotView* dot_;
     StyledText* title_;
-    StyledText* status_;
+    WrappingText* status_;
     WrappingText* description_;
     AdaptiveButton* request_;
 };

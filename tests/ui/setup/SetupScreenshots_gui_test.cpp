@@ -56,6 +56,17 @@ TEST_P(SetupScreenshots, GreenThemeOnPersonalize) {
     test::saveScreenshot(view, std::string("setup-personalize-green-") + l.name);
 }
 
+TEST_P(SetupScreenshots, PermissionsRefused) {
+    const Look& l = GetParam();
+    test::SetupRig rig;
+    test::SystemScheme system(l.scheme);
+    rig.capture->state = AudioCaptureAccessState::denied;
+    SetupView view(rig.inputs(true));
+    view.show();
+    ASSERT_EQ(view.model().audioPermission().status().value(), AudioRecordingPermission::Status::denied);
+    test::saveScreenshot(view, std::string("setup-permissions-denied-") + l.name);
+}
+
 TEST_P(SetupScreenshots, CompactPrivacyNotice) {
     const Look& l = GetParam();
     test::qtApplication();
