@@ -15,6 +15,8 @@ PersonalizePage::PersonalizePage(const SetupViewInputs& inputs, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(24);
+    // Centred in the step area, like every page that does not scroll.
+    column->addStretch(1);
     column->addWidget(makePageHeader(QStringLiteral("Personalize"),
                                      QStringLiteral("You can always change these later from Settings."), this));
 
