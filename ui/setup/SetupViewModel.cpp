@@ -15,7 +15,7 @@ void SetupViewModel::goBack() {
 
 void SetupViewModel::goForward() {
     const int next = rawValue(step_.value()) + 1;
-    if (next < 5) step_ = *onboardingStepFromRawValue(next);
+    if (auto step = onboardingStepFromRawValue(next)) step_ = *step;
 }
 
 void SetupViewModel::skip() {
