@@ -17,7 +17,7 @@
 #include "ui/common/SymbolIcon.h"
 #include "ui/common/TickedSlider.h"
 #include "ui/common/ViewTheme.h"
-#include "ui/mixer/AppListController.h"
+#include "ui/mixer/model/AppListController.h"
 #include "ui/mixer/DragHandle.h"
 #include "ui/mixer/DragPayload.h"
 

@@ -13,7 +13,7 @@
 
 #include "MixerRig.h"
 #include "MixerScreens.h"
-#include "RecordingStoreCalls.h"
+#include "ui/mixer/model/RecordingStoreCalls.h"
 #include "ui/common/AdaptiveButton.h"
 #include "ui/common/SymbolButton.h"
 #include "ui/common/TickedSlider.h"
