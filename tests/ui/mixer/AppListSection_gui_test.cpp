@@ -279,6 +279,9 @@ TEST_F(SectionFixture, TwoViewsSharingTheDrawerFlagFollowEachOther) {
     EXPECT_FALSE(window.section->row(MixerRig::music)->optionsBlock()->isHidden());
     EXPECT_TRUE(popover.section->row(MixerRig::music)->optionsBlock()->isHidden());
 
+    popover.show();
+    test::saveScreenshot(popover, "rows-narrow-green-dark");
+
     b->headerButton()->click();
     EXPECT_FALSE(a->entriesShown());
 }
