@@ -4,7 +4,7 @@
 #include <map>
 
 #include "platform/core/Cancellable.h"
-#include "ui/setup/SetupPageTexts.h"
+#include "ui/setup/model/SetupPageTexts.h"
 #include "ui/setup/SetupViewInputs.h"
 
 namespace tembrel {

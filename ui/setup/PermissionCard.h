@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "ui/setup/PermissionCardModel.h"
+#include "ui/setup/model/PermissionCardModel.h"
 #include "ui/setup/SetupCard.h"
 
 namespace tembrel {

@@ -7,10 +7,10 @@
 #include "ui/common/AdaptiveButton.h"
 #include "ui/common/ViewTheme.h"
 #include "ui/setup/PermissionCard.h"
-#include "ui/setup/PrivacyNoticeModel.h"
+#include "ui/setup/model/PrivacyNoticeModel.h"
 #include "ui/setup/PrivacyNoticeView.h"
 #include "ui/setup/SetupPieces.h"
-#include "ui/setup/SetupViewModel.h"
+#include "ui/setup/model/SetupViewModel.h"
 
 namespace tembrel {
 

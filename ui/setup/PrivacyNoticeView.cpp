@@ -7,7 +7,7 @@
 
 #include "ui/common/StyledText.h"
 #include "ui/common/SymbolRegistry.h"
-#include "ui/setup/PrivacyNoticeModel.h"
+#include "ui/setup/model/PrivacyNoticeModel.h"
 #include "ui/setup/WrappingText.h"
 
 namespace tembrel {

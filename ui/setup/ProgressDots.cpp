@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "ui/common/ViewTheme.h"
-#include "ui/setup/SetupNavigation.h"
+#include "ui/setup/model/SetupNavigation.h"
 
 namespace tembrel {
 

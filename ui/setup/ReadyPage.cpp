@@ -4,7 +4,7 @@
 
 #include "ui/common/SymbolIcon.h"
 #include "ui/common/ViewTheme.h"
-#include "ui/setup/SetupPageTexts.h"
+#include "ui/setup/model/SetupPageTexts.h"
 #include "ui/setup/WrappingText.h"
 
 namespace tembrel {

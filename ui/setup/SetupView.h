@@ -5,7 +5,7 @@
 
 #include "platform/core/Cancellable.h"
 #include "ui/setup/SetupViewInputs.h"
-#include "ui/setup/SetupViewModel.h"
+#include "ui/setup/model/SetupViewModel.h"
 
 class QStackedWidget;
 

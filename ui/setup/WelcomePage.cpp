@@ -7,7 +7,7 @@
 #include "app/appearance/AppImages.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/common/ViewTheme.h"
-#include "ui/setup/SetupPageTexts.h"
+#include "ui/setup/model/SetupPageTexts.h"
 #include "ui/setup/WrappingText.h"
 
 namespace tembrel {

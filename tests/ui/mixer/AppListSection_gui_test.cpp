@@ -13,7 +13,7 @@
 
 #include "MixerRig.h"
 #include "MixerScreens.h"
-#include "RecordingStoreCalls.h"
+#include "ui/mixer/model/RecordingStoreCalls.h"
 #include "ui/common/AdaptiveButton.h"
 #include "ui/common/SymbolButton.h"
 #include "ui/common/TickedSlider.h"
@@ -278,6 +278,9 @@ TEST_F(SectionFixture, TwoViewsSharingTheDrawerFlagFollowEachOther) {
     window.section->row(MixerRig::music)->expandButton()->click();
     EXPECT_FALSE(window.section->row(MixerRig::music)->optionsBlock()->isHidden());
     EXPECT_TRUE(popover.section->row(MixerRig::music)->optionsBlock()->isHidden());
+
+    popover.show();
+    test::saveScreenshot(popover, "rows-narrow-green-dark");
 
     b->headerButton()->click();
     EXPECT_FALSE(a->entriesShown());

@@ -10,7 +10,7 @@
 
 #include "app/appearance/AppImages.h"
 #include "ui/common/AdaptiveButton.h"
-#include "ui/setup/PrivacyNoticeModel.h"
+#include "ui/setup/model/PrivacyNoticeModel.h"
 #include "ui/setup/PrivacyNoticeView.h"
 
 namespace tembrel {

@@ -10,7 +10,7 @@
 #include "ui/setup/PermissionCard.h"
 #include "ui/setup/PermissionsPage.h"
 #include "ui/setup/PersonalizePage.h"
-#include "ui/setup/PrivacyNoticeModel.h"
+#include "ui/setup/model/PrivacyNoticeModel.h"
 #include "ui/setup/PrivacyNoticeView.h"
 #include "ui/setup/ProgressDots.h"
 #include "ui/setup/SegmentedPicker.h"
