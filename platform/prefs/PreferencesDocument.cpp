@@ -151,6 +151,22 @@ std::optional<std::string> writePreferencesDocument(const PreferenceDictionary& 
     return text;
 }
 
+PreferencesDocumentWriting writePreferencesDocumentLeavingOut(const PreferenceDictionary& values) {
+    PreferencesDocumentWriting writing;
+    json document = json::object();
+    for (const auto& [key, value] : values) {
+        auto j = toJson(value, 1);
+        // Checked entry by entry, so that the whole document can no longer fail.
+        if (!j || !dump(json::object({{key, *j}}), -1)) {
+            writing.leftOut.push_back(key);
+            continue;
+        }
+        document[key] = std::move(*j);
+    }
+    writing.text = dump(document, 2).value_or("{}") + '\n';
+    return writing;
+}
+
 bool isWritablePreference(std::string_view key, const PreferenceValue& value) {
     auto j = toJson(value, 1);
     if (!j) return false;
