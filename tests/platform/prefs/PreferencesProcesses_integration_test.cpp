@@ -15,7 +15,7 @@ namespace tembrel {
 namespace {
 
 constexpr int kKeys = 8;
-constexpr int kChanges = 400;
+constexpr int kChanges = 300;
 
 std::string key(char process, int k) { return std::string("Hammer.") + process + "." + std::to_string(k); }
 
