@@ -127,7 +127,8 @@ void Preferences::load() {
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(file_->parent_path(), ec))) return;
     const FileLock lock(lockFile(*file_));
-    removeStaleTemporaryFiles(*file_);
+    // Without the lock another process may be writing one of them right now.
+    if (lock.held()) removeStaleTemporaryFiles(*file_);
     DiskState disk;
     const bool canWrite = readDocument(disk);
     values_ = disk.values.value_or(PreferenceDictionary{});
