@@ -1,6 +1,8 @@
 // The main thread's cost of 100 moves of the output slider, each stored
 // through a real preferences file: the setGain calls and then every queued
-// turn of the run loop, so any write they scheduled is paid here too.
+// turn of the run loop, so any write they scheduled is paid here too. Once
+// with all moves in one turn, once as a drag: one move per frame (virtual
+// time), each in its own turn.
 
 #include <benchmark/benchmark.h>
 
@@ -38,11 +40,25 @@ void BM_HundredSetGainCalls(benchmark::State& state) {
     int round = 0;
     for (auto _ : state) {
         for (int i = 0; i < 100; ++i) world.master->setGain(static_cast<float>((round + i) % 150) / 100.0f);
-        world.loop.runUntilIdle();
+        world.loop.advance(seconds(1));  // past any wait between two writes
         ++round;
     }
 }
 BENCHMARK(BM_HundredSetGainCalls)->Unit(benchmark::kMillisecond);
+
+void BM_HundredSetGainCallsOnePerFrame(benchmark::State& state) {
+    World world;
+    int round = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i) {
+            world.master->setGain(static_cast<float>((round + i) % 150) / 100.0f);
+            world.loop.advance(milliseconds(16));
+        }
+        world.loop.advance(seconds(1));  // the drag's last write
+        ++round;
+    }
+}
+BENCHMARK(BM_HundredSetGainCallsOnePerFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

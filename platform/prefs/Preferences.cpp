@@ -293,7 +293,7 @@ bool Preferences::flush() {
         pendingWrite_.reset();
     }
     const bool done = writePending();
-    if (!done && loop_ && writable_) scheduleWrite(std::max(retryDelay_, seconds(1)));
+    if (!done && loop_ && writable_) scheduleWrite(std::max(retryDelay_, seconds(1)), /*isRetry=*/true);
     return done;
 }
 
@@ -304,22 +304,28 @@ void Preferences::changed(std::string_view key) {
     changedKeys_.emplace(key);
     if (!loop_) {
         writePending();
-    } else if (!pendingWrite_ || pendingIsRetry_) {
-        scheduleWrite(Duration::zero());
+        return;
     }
+    if (pendingWrite_ && !pendingIsRetry_) return;
+    // The next turn, unless a write went out a moment ago: then the changes
+    // of a slider drag gather into one write per minimumWriteInterval.
+    Duration delay = Duration::zero();
+    if (lastWriteAt_) delay = std::max(delay, *lastWriteAt_ + minimumWriteInterval - loop_->now());
+    scheduleWrite(delay, /*isRetry=*/false);
 }
 
-void Preferences::scheduleWrite(Duration delay) {
+void Preferences::scheduleWrite(Duration delay, bool isRetry) {
     if (pendingWrite_) pendingWrite_->cancel();
-    pendingIsRetry_ = delay > Duration::zero();
+    pendingIsRetry_ = isRetry;
     // The item is cancelled before this domain goes, so `this` is alive when it runs.
     auto write = [this] {
         pendingWrite_.reset();
+        lastWriteAt_ = loop_->now();
         if (writePending()) {
             retryDelay_ = Duration::zero();
         } else if (writable_) {
             retryDelay_ = std::clamp(retryDelay_ * 2, seconds(1), seconds(60));
-            scheduleWrite(retryDelay_);
+            scheduleWrite(retryDelay_, /*isRetry=*/true);
         }
     };
     pendingWrite_ = delay > Duration::zero() ? loop_->asyncAfter(delay, std::move(write)) : loop_->async(std::move(write));

@@ -18,6 +18,8 @@ namespace tembrel {
 
 // A larger preferences file is not read: it is set aside as unreadable.
 inline constexpr std::size_t maxPreferencesFileSize = 4 * 1024 * 1024;
+// With a run loop, writes come at most this often.
+inline constexpr Duration minimumWriteInterval = std::chrono::milliseconds(500);
 
 // The user's preferences domain: key -> PreferenceValue, main thread only.
 //
@@ -31,8 +33,10 @@ inline constexpr std::size_t maxPreferencesFileSize = 4 * 1024 * 1024;
 // through and the file keeps its permission bits.
 //
 // A change updates memory at once. With a run loop, the write waits for the
-// loop's next turn, so the changes of one turn make one write; without one,
-// every change is written at once. flush() and the destructor write what is
+// loop's next turn, so the changes of one turn make one write, and comes at
+// most once per minimumWriteInterval, so a slider drag that changes a key on
+// every turn makes a few writes, not one per move; without a run loop, every
+// change is written at once. flush() and the destructor write what is
 // still pending. A failed write is logged, kept pending and tried again: on
 // the next change, after a growing delay when there is a run loop, and at
 // flush().
@@ -128,7 +132,7 @@ private:
     void load();
     bool readDocument(DiskState& state);
     bool writePending();
-    void scheduleWrite(Duration delay);
+    void scheduleWrite(Duration delay, bool isRetry);
     void reportLeftOut(const std::vector<std::string>& keys);
 
     std::optional<std::filesystem::path> file_;
@@ -141,6 +145,7 @@ private:
     PreferenceDictionary knownValues_;                // what knownBytes_ holds
     std::shared_ptr<WorkItem> pendingWrite_;
     bool pendingIsRetry_ = false;
+    std::optional<TimePoint> lastWriteAt_;  // when the run loop last wrote
     Duration retryDelay_{};
     bool failing_ = false;  // the last write failed; logged once until one succeeds
     std::set<std::string, std::less<>> reportedKeys_;

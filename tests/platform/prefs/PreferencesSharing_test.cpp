@@ -67,7 +67,7 @@ TEST_F(PreferencesSharing, TwoDomainsChangingDifferentKeysKeepBoth) {
             b->setInteger("B." + std::to_string(i % 4), 100 + i);
             // Removing a key that b never set is a change too; a does not set A.0 again.
             if (i == 9) b->remove("A.0");
-            vt_.runUntilIdle();
+            vt_.advance(1.0);  // each domain writes once per step
         }
         a->flush();
         b->flush();
@@ -122,6 +122,25 @@ TEST_F(PreferencesSharing, ChangesOfOneTurnAreWrittenTogetherOnTheNextTurn) {
     const Preferences result = reopened();
     EXPECT_EQ(result.floatForKey("Tembrel.masterGain"), 1.0f);
     EXPECT_FALSE(result.contains("Tembrel.autoDuck"));
+}
+
+TEST_F(PreferencesSharing, ASliderDragMakesAFewWritesNotOnePerMove) {
+    auto prefs = open(Writes::nextTurn);
+    int writes = 0;
+    std::string last;
+    for (int i = 1; i <= 60; ++i) {  // one second of moves, one per frame
+        prefs->setFloat("Tembrel.masterGain", static_cast<float>(i) / 60.0f);
+        vt_.advance(1.0 / 60.0);
+        const std::string now = readText(file());
+        if (now != last) ++writes;
+        last = now;
+        if (i == 1) {
+            EXPECT_EQ(writes, 1) << "the first move is written on the next turn";
+        }
+    }
+    EXPECT_LE(writes, 3);
+    vt_.advance(1.0);
+    EXPECT_EQ(reopened().floatForKey("Tembrel.masterGain"), 1.0f) << "the last move follows without another change";
 }
 
 TEST_F(PreferencesSharing, AFailedWriteIsNotLostWhenNoChangeFollows) {
