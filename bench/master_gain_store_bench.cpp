@@ -40,7 +40,7 @@ void BM_HundredSetGainCalls(benchmark::State& state) {
     int round = 0;
     for (auto _ : state) {
         for (int i = 0; i < 100; ++i) world.master->setGain(static_cast<float>((round + i) % 150) / 100.0f);
-        world.loop.advance(seconds(1));  // past any wait between two writes
+        world.loop.advance(seconds(2));  // past any wait between two writes
         ++round;
     }
 }
@@ -54,7 +54,7 @@ void BM_HundredSetGainCallsOnePerFrame(benchmark::State& state) {
             world.master->setGain(static_cast<float>((round + i) % 150) / 100.0f);
             world.loop.advance(milliseconds(16));
         }
-        world.loop.advance(seconds(1));  // the drag's last write
+        world.loop.advance(seconds(2));  // the drag's last write
         ++round;
     }
 }

@@ -19,7 +19,7 @@ namespace tembrel {
 // A larger preferences file is not read: it is set aside as unreadable.
 inline constexpr std::size_t maxPreferencesFileSize = 4 * 1024 * 1024;
 // With a run loop, writes come at most this often.
-inline constexpr Duration minimumWriteInterval = std::chrono::milliseconds(500);
+inline constexpr Duration minimumWriteInterval = std::chrono::seconds(1);
 
 // The user's preferences domain: key -> PreferenceValue, main thread only.
 //

@@ -156,14 +156,26 @@ PreferencesDocumentWriting writePreferencesDocumentLeavingOut(const PreferenceDi
     json document = json::object();
     for (const auto& [key, value] : values) {
         auto j = toJson(value, 1);
-        // Checked entry by entry, so that the whole document can no longer fail.
-        if (!j || !dump(json::object({{key, *j}}), -1)) {
+        if (!j) {
             writing.leftOut.push_back(key);
             continue;
         }
         document[key] = std::move(*j);
     }
-    writing.text = dump(document, 2).value_or("{}") + '\n';
+    auto text = dump(document, 2);
+    if (!text) {
+        // Text that is not UTF-8 somewhere: only then is each entry tried on its own.
+        for (auto it = document.begin(); it != document.end();) {
+            if (dump(json::object({{it.key(), it.value()}}), -1)) {
+                ++it;
+            } else {
+                writing.leftOut.push_back(it.key());
+                it = document.erase(it);
+            }
+        }
+        text = dump(document, 2);
+    }
+    writing.text = text.value_or("{}") + '\n';
     return writing;
 }
 

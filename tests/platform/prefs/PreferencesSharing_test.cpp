@@ -67,7 +67,7 @@ TEST_F(PreferencesSharing, TwoDomainsChangingDifferentKeysKeepBoth) {
             b->setInteger("B." + std::to_string(i % 4), 100 + i);
             // Removing a key that b never set is a change too; a does not set A.0 again.
             if (i == 9) b->remove("A.0");
-            vt_.advance(1.0);  // each domain writes once per step
+            vt_.advance(1.5);  // each domain writes once per step
         }
         a->flush();
         b->flush();
@@ -139,7 +139,7 @@ TEST_F(PreferencesSharing, ASliderDragMakesAFewWritesNotOnePerMove) {
         }
     }
     EXPECT_LE(writes, 3);
-    vt_.advance(1.0);
+    vt_.advance(2.0);
     EXPECT_EQ(reopened().floatForKey("Tembrel.masterGain"), 1.0f) << "the last move follows without another change";
 }
 
