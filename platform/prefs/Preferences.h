@@ -75,7 +75,8 @@ public:
     // Persisted in <folder>/preferences.json; reads the document now. Every
     // change is written at once.
     explicit Preferences(std::filesystem::path folder, FileStamp stamp = wallClockFileStamp);
-    // Persisted the same way; changes are written on the loop's next turn.
+    // Persisted the same way; changes are written on the loop's next turn, at
+    // most once per minimumWriteInterval.
     Preferences(std::filesystem::path folder, RunLoop& loop, FileStamp stamp = wallClockFileStamp);
     // Writes whatever is still pending.
     ~Preferences();
