@@ -18,11 +18,13 @@ struct FileReading {
     std::string error;  // why, when denied or unreadable
 };
 
+inline constexpr std::size_t defaultFileReadLimit = 16 * 1024 * 1024;
+
 // Reads a whole regular file of at most maxBytes without ever blocking: the
 // file is opened non-blocking and checked before a byte is read, so a FIFO, a
 // device or a folder at the path is unreadable at once, and a larger file is
 // never read into memory. Symbolic links are followed.
-FileReading readWholeFile(const std::filesystem::path& path, std::size_t maxBytes);
+FileReading readWholeFile(const std::filesystem::path& path, std::size_t maxBytes = defaultFileReadLimit);
 
 // Where a write to `path` lands: symbolic links followed to their final
 // target, which need not exist yet.
