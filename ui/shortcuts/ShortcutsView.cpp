@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/common/AdaptiveButton.h"
 #include "ui/common/StyledText.h"
 #include "ui/common/ViewTheme.h"
 #include "ui/settings/SettingsPieces.h"
@@ -34,7 +35,6 @@ ShortcutsView::ShortcutsView(HotKeyManager& hotKeys, AppSettings& settings, cons
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
-    column->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* header = new QVBoxLayout;
     header->setSpacing(4);
@@ -80,13 +80,15 @@ ShortcutsView::ShortcutsView(HotKeyManager& hotKeys, AppSettings& settings, cons
     column->addWidget(box_);
 
     auto* footer = new QHBoxLayout;
-    reset_ = new QPushButton(QStringLiteral("Reset to Defaults"), this);
+    reset_ = new AdaptiveButton(QStringLiteral("Reset to Defaults"), false, ControlSize::regular, this);
     reset_->setFont(systemFont(12));
     connect(reset_, &QPushButton::clicked, this, [this] { model_->resetToDefaults(); });
     footer->addWidget(reset_);
-    footer->addStretch(1);
-    footer->addWidget(new StyledText(QStringLiteral("Click a shortcut, then press new keys. Esc cancels, ⌫ clears."),
-                                     systemFont(10), StyledText::Style::secondary, this));
+    // Wraps rather than cutting the keys off when a wide font leaves too little room.
+    auto* hint = new WrappingText(QStringLiteral("Click a shortcut, then press new keys. Esc cancels, ⌫ clears."),
+                                  systemFont(10), WrappingText::Style::secondary, this);
+    hint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    footer->addWidget(hint, 1);
     column->addLayout(footer);
 
     subscriptions_.insert(hotKeys.combos().sink([this](const ShortcutCombos&) { syncLabels(); }));
