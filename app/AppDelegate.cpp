@@ -3,6 +3,7 @@
 #include "app/appearance/AppIconManager.h"
 #include "app/appearance/MenuBarIconStyleStore.h"
 #include "app/shortcuts/HotKeyManager.h"
+#include "app/system/UpdaterManager.h"
 
 namespace tembrel {
 
@@ -57,7 +58,7 @@ AppDelegate::AppDelegate(AppComponents& components)
 
 void AppDelegate::applicationDidFinishLaunching() {
     auto self = shared_from_this();
-    shell_.mainMenu->build();
+    buildMainMenu();
     appIconManager_->applyIcon(appIconManager_->currentTheme().value(), false);
     outputDeviceStore_->startListening();
     processTapManager_->start();
@@ -82,7 +83,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         shell_.displayMode->applyDisplayMode(displayMode_.value());
     } else {
         shell_.displayMode->setActivationPolicy(ActivationPolicy::regular);
-        shell_.setupWindow->showSetupWindow(false);
+        showSetupWindow(false);
     }
 }
 
@@ -163,6 +164,91 @@ void AppDelegate::applicationWillTerminate() {
 bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
     if (displayMode_.value() == AppDisplayMode::window && !hasVisibleWindows) shell_.displayMode->showMainWindow();
     return true;
+}
+
+void AppDelegate::setDisplayMode(AppDisplayMode mode) {
+    const AppDisplayMode previous = displayMode_.value();
+    displayMode_ = mode;
+    if (mode == previous) return;
+    defaults_.setText(displayModeKey, std::string(rawValue(mode)));
+    // Before the first setup is finished a mode is only stored; finishing applies it.
+    if (!defaults_.boolValue(setupCompleteKey).value_or(false)) return;
+    loop_.async([weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->shell_.displayMode->applyDisplayMode(self->displayMode_.value());
+    });
+}
+
+void AppDelegate::showSetupWindow(bool startAtPermissions) {
+    if (setupWindow_) {
+        setupWindow_->close();
+        setupWindow_.reset();
+    }
+    SetupWindowContent content;
+    content.iconManager = appIconManager_;
+    content.appearanceStore = appearanceStore_;
+    content.launchAtLoginManager = launchAtLoginManager_;
+    content.startAtPermissions = startAtPermissions;
+    // Held weakly: the delegate keeps the window that keeps the binding, and
+    // a strong hold would keep both for ever.
+    content.getDisplayMode = [weak = weak_from_this()] {
+        auto self = weak.lock();
+        return self ? self->displayMode_.value() : AppDisplayMode::window;
+    };
+    content.setDisplayMode = [weak = weak_from_this()](AppDisplayMode mode) {
+        if (auto self = weak.lock()) self->setDisplayMode(mode);
+    };
+    content.onFinish = [weak = weak_from_this()] {
+        if (auto delegate = weak.lock()) delegate->finishSetup();
+    };
+    content.settings = &services_->settings();
+    setupWindow_ = shell_.windows->makeSetupWindow(std::move(content));
+    shell_.displayMode->setActivationPolicy(ActivationPolicy::regular);
+    setupWindow_->makeKeyAndOrderFront();
+}
+
+void AppDelegate::finishSetup() {
+    // Nothing ever stores false here.
+    defaults_.setBool(setupCompleteKey, true);
+    // The field keeps the window until the next showing replaces it.
+    if (setupWindow_) setupWindow_->close();
+    shell_.displayMode->applyDisplayMode(displayMode_.value());
+}
+
+void AppDelegate::showShortcutsWindow() {
+    shell_.displayMode->closePopover();
+    if (!shortcutsWindow_) {
+        ShortcutsWindowContent content;
+        content.hotKeys = &services_->hotKeys();
+        content.settings = &services_->settings();
+        content.theme = appIconManager_->currentTheme().value();
+        shortcutsWindow_ = shell_.windows->makeShortcutsWindow(content);
+    }
+    shortcutsWindow_->makeKeyAndOrderFront();
+}
+
+void AppDelegate::buildMainMenu() {
+    MainMenuActions actions;
+    // Decided once: the menu is never rebuilt.
+    actions.updatesAvailable = services_->updater().isAvailable().value();
+    actions.checkForUpdates = [weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->checkForUpdatesMenuAction();
+    };
+    actions.showShortcuts = [weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->shortcutsMenuAction();
+    };
+    shell_.mainMenu->build(std::move(actions));
+}
+
+void AppDelegate::shortcutsMenuAction() { showShortcutsWindow(); }
+
+void AppDelegate::checkForUpdatesMenuAction() {
+    if (UpdaterController* controller = services_->updater().controller()) controller->checkForUpdates();
+}
+
+std::function<void()> AppDelegate::openSetupAction() {
+    return [weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->showSetupWindow(true);
+    };
 }
 
 void launchAfterPendingWork(AppDelegate& delegate, RunLoop& loop) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -52,6 +53,30 @@ public:
 
     static std::set<std::string> deviceUIDSet(const std::vector<OutputDevice>& devices);
 
+    // Assigns the display mode; a different one is stored at once and, once
+    // the setup has been finished, applied on the main queue's next turn.
+    void setDisplayMode(AppDisplayMode mode);
+
+    // Shows a new setup window (closing the one shown before), with a taskbar
+    // entry also in tray mode.
+    void showSetupWindow(bool startAtPermissions);
+    // The setup's finish callback: marks it complete, closes its window and
+    // applies the display mode.
+    void finishSetup();
+    // Closes the popover, then shows the keyboard-shortcuts window, made on
+    // first use with the theme current then.
+    void showShortcutsWindow();
+    // Builds the main menu once; launching calls it first.
+    void buildMainMenu();
+    // The main menu's two items of the delegate.
+    void shortcutsMenuAction();
+    void checkForUpdatesMenuAction();
+    // The views' open-setup callback: the setup at its permissions step.
+    std::function<void()> openSetupAction();
+
+    const std::shared_ptr<ShellWindow>& setupWindow() const { return setupWindow_; }
+    const std::shared_ptr<ShellWindow>& shortcutsWindow() const { return shortcutsWindow_; }
+
 private:
     explicit AppDelegate(AppComponents& components);
 
@@ -77,6 +102,8 @@ private:
     std::shared_ptr<MenuBarIconStyleStore> menuBarIconStyleStore_;
     Published<AppDisplayMode> displayMode_{AppDisplayMode::window};
     CancellableBag cancellables_;
+    std::shared_ptr<ShellWindow> setupWindow_;      // the setup window last shown
+    std::shared_ptr<ShellWindow> shortcutsWindow_;  // made once, then reused
 
     Preferences& defaults_;
     RunLoop& loop_;

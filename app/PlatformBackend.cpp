@@ -2,6 +2,7 @@
 
 #include "demo/DemoScenario.h"
 #include "platform/audio/sim/SimulatedAudioHardware.h"
+#include "platform/audio/sim/SimulatedCaptureAccess.h"
 #include "platform/workspace/SimulatedWorkspace.h"
 
 namespace tembrel {
@@ -13,6 +14,7 @@ PlatformBackend makePlatformBackend(const ProgramOptions& options, RunLoop& loop
     PlatformBackend backend;
     backend.hardware = hardware;
     backend.workspace = workspace;
+    backend.captureAccess = std::make_shared<SimulatedCaptureAccess>();
     backend.description = options.demo ? "Tembrel: demo mode: simulated audio hardware playing the demo applications"
                                        : "Tembrel: no real audio back end yet; playing the demo on simulated audio "
                                          "hardware (as with --demo)";

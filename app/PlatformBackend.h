@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/ProgramOptions.h"
+#include "platform/audio/AudioCaptureAccess.h"
 #include "platform/audio/AudioHardware.h"
 #include "platform/core/RunLoop.h"
 #include "platform/workspace/Workspace.h"
@@ -16,6 +17,8 @@ namespace tembrel {
 struct PlatformBackend {
     std::shared_ptr<AudioHardware> hardware;
     std::shared_ptr<Workspace> workspace;
+    // Whether the hardware may capture other applications' audio.
+    std::shared_ptr<AudioCaptureAccess> captureAccess;
     std::string description;
 };
 

@@ -27,6 +27,7 @@
 #include "platform/desktop/RunLoopModeTracker.h"
 #include "platform/desktop/SingleInstanceChannel.h"
 #include "platform/input/x11/X11HotKeyService.h"
+#include "platform/input/x11/X11ListenEventAccess.h"
 #include "platform/prefs/PreferencesFolder.h"
 #include "platform/system/AutostartLoginItemService.h"
 #include "platform/system/ProgramCommand.h"
@@ -102,7 +103,7 @@ std::optional<int> handOverToRunningInstance(SingleInstanceChannel& instance) {
 
 }  // namespace
 
-int runProgram(int argc, char** argv) {
+int runProgram(int argc, char** argv, const ProgramViews& views) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     std::string error;
     const std::optional<ProgramOptions> options = ProgramOptions::parse(arguments, error);
@@ -151,8 +152,13 @@ int runProgram(int argc, char** argv) {
     auto* didWake = new PassthroughSubject<Void>();
     new LogindWakeMonitor(*didWake, &application);
 
-    // The views are not there yet: their parts only record that they were reached.
+    // Parts the views do not provide only record that they were reached.
     auto journal = std::make_shared<CallJournal>();
+    ShellParts shell = recordingShellParts(journal);
+    if (views.fillShellParts) {
+        const PermissionSources permissions{backend.captureAccess, std::make_shared<X11ListenEventAccess>()};
+        views.fillShellParts(shell, permissions);
+    }
     std::shared_ptr<HotKeyService> hotKeyService = X11HotKeyService::createForApplication();
     AppServices::Makers serviceMakers{
         [&defaults, hotKeyService] { return std::make_shared<HotKeyManager>(defaults, hotKeyService); },
@@ -162,7 +168,7 @@ int runProgram(int argc, char** argv) {
                                defaults,
                                *loop,
                                *didWake,
-                               recordingShellParts(journal),
+                               shell,
                                std::make_shared<QtApplicationIcon>(),
                                makeLoginItemService(),
                                serviceMakers};

@@ -17,8 +17,33 @@ void RecordingDisplayModePresenter::showMainWindow() {
     journal_->record("mainWindow.show");
 }
 
-void RecordingSetupWindowPresenter::showSetupWindow(bool startAtPermissions) {
-    journal_->record(startAtPermissions ? "setupWindow.show permissions" : "setupWindow.show");
+void RecordingMainMenu::build(MainMenuActions actions) {
+    actions_ = std::move(actions);
+    journal_->record(actions_.updatesAvailable ? "mainMenu.build with updates" : "mainMenu.build");
+}
+
+void RecordingShellWindow::close() {
+    shown_ = false;
+    journal_->record(name_ + ".close");
+}
+
+void RecordingShellWindow::makeKeyAndOrderFront() {
+    shown_ = true;
+    journal_->record(name_ + ".show");
+}
+
+std::shared_ptr<ShellWindow> RecordingShellWindowFactory::makeSetupWindow(SetupWindowContent content) {
+    const std::string name = "setupWindow " + std::to_string(++made_);
+    journal_->record(name + (content.startAtPermissions ? ".make permissions" : ".make"));
+    lastSetup_ = std::move(content);
+    return std::make_shared<RecordingShellWindow>(journal_, name);
+}
+
+std::shared_ptr<ShellWindow> RecordingShellWindowFactory::makeShortcutsWindow(ShortcutsWindowContent content) {
+    const std::string name = "shortcutsWindow " + std::to_string(++made_);
+    journal_->record(name + ".make " + std::string(rawValue(content.theme)));
+    lastShortcuts_ = content;
+    return std::make_shared<RecordingShellWindow>(journal_, name);
 }
 
 void RecordingInputActions::handleShortcut(ShortcutAction action) {
@@ -29,7 +54,7 @@ ShellParts recordingShellParts(const std::shared_ptr<CallJournal>& journal) {
     ShellParts parts;
     parts.mainMenu = std::make_shared<RecordingMainMenu>(journal);
     parts.displayMode = std::make_shared<RecordingDisplayModePresenter>(journal);
-    parts.setupWindow = std::make_shared<RecordingSetupWindowPresenter>(journal);
+    parts.windows = std::make_shared<RecordingShellWindowFactory>(journal);
     parts.scrollMonitors = std::make_shared<RecordingScrollMonitors>(journal);
     parts.inputActions = std::make_shared<RecordingInputActions>(journal);
     parts.makeMediaKeyMonitor = [journal] { return std::make_shared<RecordingMediaKeyMonitor>(journal); };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "app/CallJournal.h"
 #include "app/ShellParts.h"
@@ -12,10 +13,13 @@ namespace tembrel {
 class RecordingMainMenu final : public MainMenu {
 public:
     explicit RecordingMainMenu(std::shared_ptr<CallJournal> journal) : journal_(std::move(journal)) {}
-    void build() override { journal_->record("mainMenu.build"); }
+    void build(MainMenuActions actions) override;
+    // What the last build was given.
+    const MainMenuActions& actions() const { return actions_; }
 
 private:
     std::shared_ptr<CallJournal> journal_;
+    MainMenuActions actions_;
 };
 
 class RecordingDisplayModePresenter final : public DisplayModePresenter {
@@ -26,19 +30,45 @@ public:
     void showMainWindow() override;
     bool hasVisibleWindows() const override { return mainWindowShown_; }
     void refreshStatusItemImage() override { journal_->record("statusItem.refreshImage"); }
+    void closePopover() override { journal_->record("popover.close"); }
 
 private:
     std::shared_ptr<CallJournal> journal_;
     bool mainWindowShown_ = false;
 };
 
-class RecordingSetupWindowPresenter final : public SetupWindowPresenter {
+// A window that records being shown and closed under its name ("setupWindow 1").
+class RecordingShellWindow final : public ShellWindow {
 public:
-    explicit RecordingSetupWindowPresenter(std::shared_ptr<CallJournal> journal) : journal_(std::move(journal)) {}
-    void showSetupWindow(bool startAtPermissions) override;
+    RecordingShellWindow(std::shared_ptr<CallJournal> journal, std::string name)
+        : journal_(std::move(journal)), name_(std::move(name)) {}
+    void close() override;
+    void makeKeyAndOrderFront() override;
+    const std::string& name() const { return name_; }
+    bool isShown() const { return shown_; }
 
 private:
     std::shared_ptr<CallJournal> journal_;
+    std::string name_;
+    bool shown_ = false;
+};
+
+// Makes recording windows, numbered in the order they were made, and keeps
+// what the last of each kind was built with.
+class RecordingShellWindowFactory final : public ShellWindowFactory {
+public:
+    explicit RecordingShellWindowFactory(std::shared_ptr<CallJournal> journal) : journal_(std::move(journal)) {}
+    std::shared_ptr<ShellWindow> makeSetupWindow(SetupWindowContent content) override;
+    std::shared_ptr<ShellWindow> makeShortcutsWindow(ShortcutsWindowContent content) override;
+
+    const SetupWindowContent& lastSetup() const { return lastSetup_; }
+    const ShortcutsWindowContent& lastShortcuts() const { return lastShortcuts_; }
+
+private:
+    std::shared_ptr<CallJournal> journal_;
+    int made_ = 0;
+    SetupWindowContent lastSetup_;
+    ShortcutsWindowContent lastShortcuts_;
 };
 
 class RecordingMediaKeyMonitor final : public MediaKeyMonitor {

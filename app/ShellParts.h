@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/AppDisplayMode.h"
+#include "app/appearance/AppIconTheme.h"
 #include "app/shortcuts/ShortcutAction.h"
 
 namespace tembrel {
@@ -13,11 +14,25 @@ namespace tembrel {
 // keys, the tray icon's scrolling and what a shortcut does. Each is a narrow
 // interface; the program fills them in (RecordingShellParts.h until the views exist).
 
-// Builds and installs the program's main menu.
+class AppIconManager;
+class AppSettings;
+class AppearanceStore;
+class HotKeyManager;
+class LaunchAtLoginManager;
+
+// What the main menu's two items of the delegate do, and whether "Check for
+// Updates…" is offered at all (decided once, when the menu is built).
+struct MainMenuActions {
+    bool updatesAvailable = false;
+    std::function<void()> checkForUpdates;
+    std::function<void()> showShortcuts;
+};
+
+// Builds and installs the program's main menu, once.
 class MainMenu {
 public:
     virtual ~MainMenu() = default;
-    virtual void build() = 0;
+    virtual void build(MainMenuActions actions) = 0;
 };
 
 // Regular: a taskbar entry and a menu of its own; accessory: neither.
@@ -33,13 +48,48 @@ public:
     virtual bool hasVisibleWindows() const = 0;
     // Sets the tray icon's image from the stored style, when there is a tray icon.
     virtual void refreshStatusItemImage() = 0;
+    // Removes the popover's dismiss monitors and closes the popover, when there is one.
+    virtual void closePopover() = 0;
 };
 
-// The first-run setup window.
-class SetupWindowPresenter {
+// One of the delegate's own windows (setup, keyboard shortcuts).
+class ShellWindow {
 public:
-    virtual ~SetupWindowPresenter() = default;
-    virtual void showSetupWindow(bool startAtPermissions) = 0;
+    virtual ~ShellWindow() = default;
+    // Hides it; the window stays and can be shown again.
+    virtual void close() = 0;
+    // Activates the program, makes the window key and brings it to the front.
+    virtual void makeKeyAndOrderFront() = 0;
+};
+
+// What the setup view is built with; the stores are the delegate's and
+// outlive the window.
+struct SetupWindowContent {
+    std::shared_ptr<AppIconManager> iconManager;
+    std::shared_ptr<AppearanceStore> appearanceStore;
+    std::shared_ptr<LaunchAtLoginManager> launchAtLoginManager;
+    bool startAtPermissions = false;
+    std::function<AppDisplayMode()> getDisplayMode;
+    std::function<void(AppDisplayMode)> setDisplayMode;
+    std::function<void()> onFinish;
+    AppSettings* settings = nullptr;
+};
+
+// What the keyboard-shortcut editor is built with.
+struct ShortcutsWindowContent {
+    HotKeyManager* hotKeys = nullptr;
+    AppSettings* settings = nullptr;
+    // Its accent colour for good, whatever theme comes later.
+    AppIconTheme theme = AppIconTheme::blue;
+};
+
+// Builds the setup and keyboard-shortcuts windows around their views,
+// centred on the screen, not yet shown.
+class ShellWindowFactory {
+public:
+    virtual ~ShellWindowFactory() = default;
+    virtual std::shared_ptr<ShellWindow> makeSetupWindow(SetupWindowContent content) = 0;
+    virtual std::shared_ptr<ShellWindow> makeShortcutsWindow(ShortcutsWindowContent content) = 0;
 };
 
 // Watches the keyboard's volume and mute keys, never consuming them.
@@ -71,7 +121,7 @@ public:
 struct ShellParts {
     std::shared_ptr<MainMenu> mainMenu;
     std::shared_ptr<DisplayModePresenter> displayMode;
-    std::shared_ptr<SetupWindowPresenter> setupWindow;
+    std::shared_ptr<ShellWindowFactory> windows;
     std::shared_ptr<ScrollMonitors> scrollMonitors;
     std::shared_ptr<InputActions> inputActions;
     // The delegate's initializer asks for a new monitor (without callbacks).

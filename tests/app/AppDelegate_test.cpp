@@ -74,6 +74,9 @@ TEST(AppDelegateOrder, LaunchRunsItsStepsInOrderThenTheSetupOrTheDisplayMode) {
                                             "hardware.tap", "scrollMonitors.install", "mediaKeys.start",
                                             "hotKeys.installHandler"},
                                            allHotKeysRegistered});
+    // The launch asks for a taskbar entry, and so does showing the setup.
+    const Entries setupShown = {"activationPolicy regular", "setupWindow 1.make", "activationPolicy regular",
+                                "setupWindow 1.show"};
     struct Case {
         const char* name;
         std::optional<PreferenceValue> setupComplete;
@@ -83,13 +86,10 @@ TEST(AppDelegateOrder, LaunchRunsItsStepsInOrderThenTheSetupOrTheDisplayMode) {
     const std::vector<Case> cases = {
         {"finished, window", PreferenceValue(true), std::nullopt, {"displayMode.apply window"}},
         {"finished, tray", PreferenceValue(true), "menuBar", {"displayMode.apply menuBar"}},
-        {"not finished: taskbar entry even in tray mode", std::nullopt, "menuBar",
-         {"activationPolicy regular", "setupWindow.show"}},
-        {"stored false", PreferenceValue(false), std::nullopt, {"activationPolicy regular", "setupWindow.show"}},
-        {"text is not a Boolean", PreferenceValue(std::string("true")), std::nullopt,
-         {"activationPolicy regular", "setupWindow.show"}},
-        {"number is not a Boolean", PreferenceValue(std::int64_t{1}), "menuBar",
-         {"activationPolicy regular", "setupWindow.show"}},
+        {"not finished: taskbar entry even in tray mode", std::nullopt, "menuBar", setupShown},
+        {"stored false", PreferenceValue(false), std::nullopt, setupShown},
+        {"text is not a Boolean", PreferenceValue(std::string("true")), std::nullopt, setupShown},
+        {"number is not a Boolean", PreferenceValue(std::int64_t{1}), "menuBar", setupShown},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

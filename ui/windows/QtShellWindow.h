@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "app/ShellParts.h"
+
+namespace tembrel {
+
+// One of our top-level windows as the delegate keeps it. It owns the window:
+// releasing it deletes the window on the event loop's next turn, since it
+// may be released from inside one of the window's own handlers.
+class QtShellWindow final : public ShellWindow {
+public:
+    explicit QtShellWindow(QWidget* window);
+    ~QtShellWindow() override;
+    QtShellWindow(const QtShellWindow&) = delete;
+    QtShellWindow& operator=(const QtShellWindow&) = delete;
+
+    // Closing only hides it.
+    void close() override;
+    void makeKeyAndOrderFront() override;
+
+    QWidget* window() const { return window_; }
+
+    // Places a window in the middle of the primary screen's free area.
+    static void centreOnScreen(QWidget* window);
+
+private:
+    QPointer<QWidget> window_;
+};
+
+}  // namespace tembrel

@@ -1,0 +1,38 @@
+#include "ui/windows/QtShellWindowFactory.h"
+
+#include "ui/common/ViewTheme.h"
+#include "ui/windows/QtMainMenu.h"
+#include "ui/windows/QtShellWindow.h"
+#include "ui/windows/SetupWindow.h"
+#include "ui/windows/ShortcutsWindow.h"
+
+namespace tembrel {
+
+QtShellWindowFactory::QtShellWindowFactory(PermissionSources permissions, std::shared_ptr<QtMainMenu> mainMenu)
+    : permissions_(std::move(permissions)), mainMenu_(std::move(mainMenu)) {}
+
+std::shared_ptr<ShellWindow> QtShellWindowFactory::makeSetupWindow(SetupWindowContent content) {
+    SetupViewInputs inputs;
+    inputs.iconManager = std::move(content.iconManager);
+    inputs.appearanceStore = std::move(content.appearanceStore);
+    inputs.launchAtLoginManager = std::move(content.launchAtLoginManager);
+    inputs.startAtPermissions = content.startAtPermissions;
+    inputs.displayMode = DisplayModeBinding{std::move(content.getDisplayMode), std::move(content.setDisplayMode)};
+    inputs.onFinish = std::move(content.onFinish);
+    inputs.settings = content.settings;
+    inputs.permissionSources = permissions_;
+    auto* window = new SetupWindow(std::move(inputs));
+    if (mainMenu_) mainMenu_->attachTo(window);
+    QtShellWindow::centreOnScreen(window);
+    return std::make_shared<QtShellWindow>(window);
+}
+
+std::shared_ptr<ShellWindow> QtShellWindowFactory::makeShortcutsWindow(ShortcutsWindowContent content) {
+    auto* window =
+        new ShortcutsWindow(*content.hotKeys, *content.settings, ThemeLook::of(content.theme).accent);
+    if (mainMenu_) mainMenu_->attachTo(window);
+    QtShellWindow::centreOnScreen(window);
+    return std::make_shared<QtShellWindow>(window);
+}
+
+}  // namespace tembrel
