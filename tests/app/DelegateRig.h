@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -234,6 +235,8 @@ struct DelegateRig {
     std::shared_ptr<SimulatedHotKeyService> hotKeyService = std::make_shared<SimulatedHotKeyService>();
     std::unique_ptr<JournalingComponents> components;
     std::shared_ptr<AppDelegate> delegate;
+    // When set, makes the updater in place of one without update checks.
+    std::function<std::shared_ptr<UpdaterManager>()> makeUpdater;
 
     // With a folder, the preferences are kept there and written on the loop's next turn.
     explicit DelegateRig(const std::optional<std::filesystem::path>& preferencesFolder = std::nullopt)
@@ -249,7 +252,7 @@ struct DelegateRig {
                                    },
                                    [this] {
                                        journal->record("create updater");
-                                       return std::make_shared<UpdaterManager>();
+                                       return makeUpdater ? makeUpdater() : std::make_shared<UpdaterManager>();
                                    }};
         components = std::make_unique<JournalingComponents>(
             AppEnvironment{hardware, workspace, defaults, vt.loop, didWake, shell,
