@@ -19,6 +19,7 @@ AboutDialog::AboutDialog(const BundleInfo& bundle, QWidget* parent) : QDialog(pa
     auto* icon = new QLabel(this);
     icon->setPixmap(QApplication::windowIcon().pixmap(64, 64));
     icon->setAlignment(Qt::AlignHCenter);
+    icon->setVisible(!QApplication::windowIcon().isNull());
     column->addWidget(icon);
 
     auto* name = new QLabel(QStringLiteral("Tembrel"), this);
@@ -36,6 +37,7 @@ AboutDialog::AboutDialog(const BundleInfo& bundle, QWidget* parent) : QDialog(pa
     column->addWidget(version_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->setCenterButtons(true);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     column->addSpacing(8);
     column->addWidget(buttons);

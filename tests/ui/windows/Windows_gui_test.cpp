@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "platform/audio/sim/SimulatedCaptureAccess.h"
+#include "support/QtApplication.h"
+#include "tests/app/DelegateRig.h"
+#include "tests/ui/setup/SetupRig.h"
+#include "ui/setup/SetupPieces.h"
+#include "ui/setup/SetupView.h"
+#include "ui/shortcuts/ShortcutsView.h"
+#include "ui/windows/AboutDialog.h"
+#include "ui/windows/QtMainMenu.h"
+#include "ui/windows/QtShellWindow.h"
+#include "ui/windows/QtShellWindowFactory.h"
+#include "ui/windows/SetupWindow.h"
+#include "ui/windows/ShortcutsWindow.h"
+
+namespace tembrel {
+namespace {
+
+class GrantedListening final : public ListenEventAccess {
+public:
+    bool preflight() const override { return true; }
+    void request() override {}
+};
+
+// The delegate on the virtual clock with the real main menu and windows;
+// the engine, the tray and the popover are the recording stand-ins.
+struct WindowsRig {
+    QApplication& app = test::qtApplication();
+    test::DelegateRig rig;
+    std::shared_ptr<QtMainMenu> menu = std::make_shared<QtMainMenu>();
+
+    WindowsRig() {
+        rig.shell.mainMenu = menu;
+        rig.shell.windows = std::make_shared<QtShellWindowFactory>(
+            PermissionSources{std::make_shared<SimulatedCaptureAccess>(), std::make_shared<GrantedListening>()}, menu);
+        rig.launch();
+        QCoreApplication::processEvents();
+    }
+    ~WindowsRig() {
+        for (QWidget* window : QApplication::topLevelWidgets()) window->hide();
+        rig.delegate.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static QWidget* windowOf(const std::shared_ptr<ShellWindow>& window) {
+        return window ? static_cast<QtShellWindow&>(*window).window() : nullptr;
+    }
+    SetupWindow* setupWindow() const { return qobject_cast<SetupWindow*>(windowOf(rig.delegate->setupWindow())); }
+    ShortcutsWindow* shortcutsWindow() const {
+        return qobject_cast<ShortcutsWindow*>(windowOf(rig.delegate->shortcutsWindow()));
+    }
+    static QStringList menuTitles(QMenuBar* bar) {
+        QStringList titles;
+        if (bar)
+            for (QAction* a : bar->actions()) titles << a->text();
+        return titles;
+    }
+    static void activate(QWidget* window) {
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+};
+
+struct WindowsFixture : ::testing::Test, WindowsRig {};
+
+using WindowsTest = WindowsFixture;
+
+TEST_F(WindowsTest, TheFirstRunShowsTheSetupWindowAtItsOwnSizeWithTheMenuBar) {
+    SetupWindow* window = setupWindow();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Tembrel Setup");
+    EXPECT_EQ(window->view()->size(), QSize(480, 640));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());  // not resizable
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(menuTitles(menu->menuBarOf(window)), (QStringList{"Tembrel", "Edit", "Window"}));
+    EXPECT_EQ(window->view()->model().step().value(), OnboardingStep::welcome);
+
+    // Closing it leaves the setup unfinished and the delegate in place.
+    window->close();
+    rig.vt.advance(1.0);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(rig.defaults.boolValue(AppDelegate::setupCompleteKey));
+    EXPECT_EQ(setupWindow(), window);
+}
+
+TEST_F(WindowsTest, SkipFinishesAndEditPermissionsReplacesTheSetupAtItsPermissionsStep) {
+    QPointer<SetupWindow> first = setupWindow();
+    first->view()->skipButton()->click();
+    EXPECT_EQ(rig.defaults.boolValue(AppDelegate::setupCompleteKey), true);
+    EXPECT_FALSE(first->isVisible());
+
+    rig.delegate->openSetupAction()();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());  // released, not only hidden
+    QPointer<SetupWindow> second = setupWindow();
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(second->view()->model().step().value(), OnboardingStep::permissions);
+    EXPECT_EQ(second->view()->model().audioPermission().status().value(), AudioRecordingPermission::Status::authorized);
+    EXPECT_EQ(second->view()->model().inputPermission().status().value(), InputMonitoringPermission::Status::granted);
+
+    // Asked again while shown: the shown one goes.
+    rig.delegate->openSetupAction()();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(second.isNull());
+    EXPECT_TRUE(setupWindow()->isVisible());
+}
+
+TEST_F(WindowsTest, CtrlCommaOpensTheOneShortcutsWindowFromAnyWindow) {
+    // A window of the program's like the main window (it gets its bar when
+    // shown), the setup window, a dialog without a bar, the shortcuts window.
+    QWidget plain;
+    auto* layout = new QVBoxLayout(&plain);
+    layout->addWidget(new QPushButton(QStringLiteral("Button"), &plain));
+    AboutDialog about;
+
+    QWidget* firstShortcuts = nullptr;
+    const std::vector<std::pair<const char*, std::function<QWidget*()>>> sources = {
+        {"setup window", [&] { return static_cast<QWidget*>(setupWindow()); }},
+        {"a plain window", [&] { return &plain; }},
+        {"the About dialog", [&] { return static_cast<QWidget*>(&about); }},
+        {"the shortcuts window itself", [&] { return static_cast<QWidget*>(shortcutsWindow()); }},
+    };
+    for (const auto& [name, source] : sources) {
+        SCOPED_TRACE(name);
+        if (QWidget* open = shortcutsWindow(); open && source() != open) open->close();
+        QWidget* from = source();
+        ASSERT_TRUE(from);
+        activate(from);
+        const std::size_t mark = rig.journal->entries().size();
+        QTest::keyClick(from, Qt::Key_Comma, Qt::ControlModifier);
+        ASSERT_TRUE(shortcutsWindow());
+        EXPECT_TRUE(shortcutsWindow()->isVisible());
+        if (!firstShortcuts) firstShortcuts = shortcutsWindow();
+        EXPECT_EQ(shortcutsWindow(), firstShortcuts);
+        // The popover closes first, every time.
+        EXPECT_EQ(rig.entriesSince(mark), (std::vector<std::string>{"popover.close"}));
+    }
+    EXPECT_EQ(menuTitles(menu->menuBarOf(&plain)), (QStringList{"Tembrel", "Edit", "Window"}));
+    EXPECT_FALSE(menu->menuBarOf(&about));
+}
+
+TEST_F(WindowsTest, TheShortcutsWindowKeepsTheAccentOfItsFirstShowingAndItsPlace) {
+    rig.delegate->appIconManager()->setCurrentTheme(AppIconTheme::green);
+    rig.delegate->showShortcutsWindow();
+    ShortcutsWindow* window = shortcutsWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), "Keyboard Shortcuts");
+    EXPECT_EQ(window->accentColor(), ThemeLook::of(AppIconTheme::green).accent);
+    EXPECT_EQ(menuTitles(menu->menuBarOf(window)), (QStringList{"Tembrel", "Edit", "Window"}));
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+
+    window->move(window->pos() + QPoint(37, 21));
+    const QPoint moved = window->pos();
+    rig.delegate->appIconManager()->setCurrentTheme(AppIconTheme::red);
+    window->close();
+    rig.delegate->showShortcutsWindow();
+    EXPECT_EQ(shortcutsWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->accentColor(), ThemeLook::of(AppIconTheme::green).accent);
+    EXPECT_EQ(window->pos(), moved);  // centred only when made
+}
+
+// Counts the Ctrl+H and Ctrl+M key presses a widget receives.
+class KeyCounter final : public QObject {
+public:
+    int presses = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->modifiers() == Qt::ControlModifier && (key->key() == Qt::Key_H || key->key() == Qt::Key_M))
+                ++presses;
+        }
+        return false;
+    }
+};
+
+TEST_F(WindowsTest, CtrlHAndCtrlMStayWithATextFieldAndHideOrMinimizeOtherwise) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit(QStringLiteral("hello"), &window);
+    auto* button = new QPushButton(QStringLiteral("Button"), &window);
+    layout->addWidget(field);
+    layout->addWidget(button);
+    KeyCounter counter;
+    field->installEventFilter(&counter);
+    activate(&window);
+    SetupWindow* setup = setupWindow();
+    ASSERT_TRUE(setup->isVisible());
+
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_H, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_M, Qt::ControlModifier);
+    EXPECT_EQ(counter.presses, 2);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(setup->isVisible());
+
+    // Away from the field Ctrl+H hides every window of ours.
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(setup->isVisible());
+}
+
+TEST_F(WindowsTest, EditItemsActOnTheFocusedTextField) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit(QStringLiteral("hello"), &window);
+    auto* other = new QLineEdit(QStringLiteral("other"), &window);
+    layout->addWidget(field);
+    layout->addWidget(other);
+    activate(&window);
+    field->setFocus();
+
+    menu->action(MainMenuCommand::selectAll)->trigger();
+    EXPECT_EQ(field->selectedText(), "hello");
+    menu->action(MainMenuCommand::cut)->trigger();
+    EXPECT_EQ(field->text(), "");
+    menu->action(MainMenuCommand::undo)->trigger();
+    EXPECT_EQ(field->text(), "hello");
+    EXPECT_EQ(other->text(), "other");
+
+    // The Window items act on the active window.
+    menu->action(MainMenuCommand::close)->trigger();
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(WindowsTest, AboutShowsTheProgramsVersion) {
+    menu->action(MainMenuCommand::about)->trigger();
+    AboutDialog* about = menu->aboutDialog();
+    ASSERT_TRUE(about);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(about->windowTitle(), "About Tembrel");
+    EXPECT_TRUE(about->versionText().startsWith("Version ")) << about->versionText().toStdString();
+    EXPECT_FALSE(menu->action(MainMenuCommand::checkForUpdates));
+    test::saveScreenshot(*about, "windows-about");
+}
+
+TEST(WindowsScreenshots, SetupAndShortcutsWindowsWithTheirMenuBars) {
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const test::SystemScheme system(scheme);
+        WindowsRig windows;
+        auto& rig = windows.rig;
+        const auto setupWindow = [&] { return windows.setupWindow(); };
+        const auto shortcutsWindow = [&] { return windows.shortcutsWindow(); };
+        const std::string suffix = scheme == ColorScheme::light ? "light" : "dark";
+        ASSERT_TRUE(setupWindow());
+        ASSERT_FALSE(windows.menuTitles(windows.menu->menuBarOf(setupWindow())).isEmpty());
+        test::saveScreenshot(*setupWindow(), "windows-setup-welcome-" + suffix);
+        rig.delegate->openSetupAction()();
+        test::saveScreenshot(*setupWindow(), "windows-setup-permissions-" + suffix);
+        rig.delegate->showShortcutsWindow();
+        test::saveScreenshot(*shortcutsWindow(), "windows-shortcuts-" + suffix);
+    }
+}
+
+}  // namespace
+}  // namespace tembrel
