@@ -18,7 +18,7 @@ constexpr int verticalPadding = 3;
 DisplayModeToggleButton::DisplayModeToggleButton(DisplayModeBinding displayMode, double iconSize, QWidget* parent)
     : QAbstractButton(parent), displayMode_(std::move(displayMode)), iconSize_(iconSize) {
     setFont(systemFont(DisplayModeToggleModel::textSize, QFont::Medium));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
     connect(this, &QAbstractButton::clicked, this, &DisplayModeToggleButton::toggle);
     if (displayMode_.value) {
@@ -62,8 +62,13 @@ void DisplayModeToggleButton::setOfferedWidth(int width) {
 }
 
 QSize DisplayModeToggleButton::sizeHint() const {
+    return form_ == DisplayModeToggleModel::Form::wide ? QSize(wideWidth(), minimumSizeHint().height())
+                                                       : minimumSizeHint();
+}
+
+QSize DisplayModeToggleButton::minimumSizeHint() const {
     const int h = static_cast<int>(DisplayModeToggleModel::contentHeight(iconSize_)) + 2 * verticalPadding;
-    return {form_ == DisplayModeToggleModel::Form::wide ? wideWidth() : std::max(symbolOnlyWidth(), h), h};
+    return {std::max(symbolOnlyWidth(), h), h};
 }
 
 void DisplayModeToggleButton::paintEvent(QPaintEvent*) {

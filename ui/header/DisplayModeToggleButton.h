@@ -27,7 +27,8 @@ public:
     int symbolOnlyWidth() const;
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // The symbol alone: the header may squeeze the toggle down to it.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

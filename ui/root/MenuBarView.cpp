@@ -146,9 +146,14 @@ void MenuBarView::scheduleMeasure() {
 void MenuBarView::measure() {
     // From the size hints at the popover's width: the whole column with its
     // padding, not the part the scroll view shows.
-    const int header = headerBlock_->hasHeightForWidth() ? headerBlock_->heightForWidth(popoverWidth)
-                                                         : headerBlock_->sizeHint().height();
-    const int content = column_->hasHeightForWidth() ? column_->heightForWidth(popoverWidth) : column_->sizeHint().height();
+    // A layout's height for a width leaves out the minimum heights of items
+    // that do not wrap; the larger of the two is what the column needs.
+    auto needed = [](const QWidget* w) {
+        const int least = w->minimumSizeHint().height();
+        return w->hasHeightForWidth() ? std::max(w->heightForWidth(popoverWidth), least) : std::max(w->sizeHint().height(), least);
+    };
+    const int header = needed(headerBlock_);
+    const int content = needed(column_);
     height_.measured(header, content);
     applyPreferredHeight();
 }
