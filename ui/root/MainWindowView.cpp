@@ -18,6 +18,8 @@ MainWindowView::MainWindowView(RootViewInputs inputs, std::shared_ptr<LevelMeter
                                QWidget* parent)
     : QWidget(parent), inputs_(std::move(inputs)) {
     setMinimumSize(minimumWidth, minimumHeight);
+    // The view itself takes the first focus, so no control wears a focus ring on opening.
+    setFocusPolicy(Qt::ClickFocus);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
@@ -39,6 +41,8 @@ MainWindowView::MainWindowView(RootViewInputs inputs, std::shared_ptr<LevelMeter
     makeTransparent(scroll_);
     column_ = new MixerColumn(inputs_, {16, 14, 20, 20}, [this] { return themeLook(); });
     scroll_->setWidget(column_);
+    // The scroll area fills the widget it holds; the backdrop shows through instead.
+    column_->setAutoFillBackground(false);
     stack->addWidget(scroll_, 1);
 
     auto restyleOn = [this](const auto&) { restyle(); };
@@ -57,6 +61,7 @@ void MainWindowView::restyle() {
     const ThemeLook look = themeLook();
     restyling_ = true;
     applyColorScheme(this, tembrel::effectiveColorScheme(look), look.accent);
+    styleScrollIndicator(scroll_, tembrel::effectiveColorScheme(look));
     restyling_ = false;
     header_->artwork()->setTheme(look.theme);
     visualizer_->setAccentColor(look.accent);
@@ -67,6 +72,11 @@ void MainWindowView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     // Following the system: a new system palette recolours the view.
     if (event->type() == QEvent::ApplicationPaletteChange && !restyling_ && !themeLook().preferredScheme) restyle();
+}
+
+void MainWindowView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!focusWidget()) setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindowView::paintEvent(QPaintEvent*) {

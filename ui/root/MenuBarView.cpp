@@ -48,6 +48,8 @@ MenuBarView::MenuBarView(RootViewInputs inputs, Options options, QWidget* parent
       options_(std::move(options)),
       height_(options_.maxHeight, options_.onPreferredHeightChange) {
     if (!options_.quit) options_.quit = [] { QCoreApplication::quit(); };
+    // The view itself takes the first focus, so no control wears a focus ring on opening.
+    setFocusPolicy(Qt::ClickFocus);
 
     // The content keeps the popover's width and its preferred height, at the top
     // of whatever the popover gives it; the backdrop fills the rest.
@@ -89,6 +91,8 @@ MenuBarView::MenuBarView(RootViewInputs inputs, Options options, QWidget* parent
     makeTransparent(scroll_);
     column_ = new MixerColumn(inputs_, {14, 12, 16, 16}, [this] { return themeLook(); }, footer);
     scroll_->setWidget(column_);
+    // The scroll area fills the widget it holds; the backdrop shows through instead.
+    column_->setAutoFillBackground(false);
     stack->addWidget(scroll_, 1);
 
     // Any change of size inside the header or the column reaches these as a layout request.
@@ -114,6 +118,7 @@ void MenuBarView::restyle() {
     const ThemeLook look = themeLook();
     restyling_ = true;
     applyColorScheme(this, tembrel::effectiveColorScheme(look), look.accent);
+    styleScrollIndicator(scroll_, tembrel::effectiveColorScheme(look));
     restyling_ = false;
     header_->artwork()->setTheme(look.theme);
     update();
@@ -167,6 +172,7 @@ void MenuBarView::applyPreferredHeight() {
 
 void MenuBarView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (!focusWidget()) setFocus(Qt::OtherFocusReason);
     // Brings the program to the front even while another application is active.
     if (QWidget* w = window()) {
         w->raise();

@@ -13,5 +13,7 @@ ThemeLook rootThemeLook(const RootViewInputs& inputs);
 ColorScheme effectiveColorScheme(const ThemeLook& look);
 // A scroll area that shows what is behind it and keeps its bar out of the way.
 void makeTransparent(QScrollArea* scroll);
+// A slim scroll indicator in the scheme's secondary colour, on no track of its own.
+void styleScrollIndicator(QScrollArea* scroll, ColorScheme scheme);
 
 }  // namespace tembrel
