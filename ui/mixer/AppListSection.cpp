@@ -9,11 +9,11 @@
 #include <utility>
 
 #include "ui/common/StyledText.h"
-#include "ui/mixer/AppRowModel.h"
+#include "ui/mixer/model/AppRowModel.h"
 #include "ui/mixer/AppRowView.h"
 #include "ui/mixer/DragPayload.h"
-#include "ui/mixer/EngineMixerStoreCalls.h"
-#include "ui/mixer/PinnedDrawerModel.h"
+#include "ui/mixer/model/EngineMixerStoreCalls.h"
+#include "ui/mixer/model/PinnedDrawerModel.h"
 #include "ui/mixer/PinnedDrawerView.h"
 #include "ui/mixer/PinnedEntryView.h"
 

@@ -17,7 +17,7 @@
 #include "ui/common/SymbolIcon.h"
 #include "ui/common/TickedSlider.h"
 #include "ui/common/ViewTheme.h"
-#include "ui/mixer/AppListController.h"
+#include "ui/mixer/model/AppListController.h"
 #include "ui/mixer/DragHandle.h"
 #include "ui/mixer/DragPayload.h"
 
@@ -46,8 +46,8 @@ AppRowView::AppRowView(std::int32_t pid, AppListController& controller, std::fun
     auto* nameLine = new QHBoxLayout;
     nameLine->setSpacing(6);
     name_ = new StyledText({}, systemFont(12.5), StyledText::Style::primary, this);
-    name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    nameLine->addWidget(name_, 1);
+    name_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);  // hugs its text, elides when tight
+    nameLine->addWidget(name_);
     device_ = new QWidget(this);
     auto* deviceLine = new QHBoxLayout(device_);
     deviceLine->setContentsMargins(0, 0, 0, 0);
@@ -58,6 +58,7 @@ AppRowView::AppRowView(std::int32_t pid, AppListController& controller, std::fun
     device_->setToolTip(tr("This app plays through its own output device"));
     device_->hide();
     nameLine->addWidget(device_, 0);
+    nameLine->addStretch(1);
     column->addLayout(nameLine);
     volume_ = new TickedSlider(AppRowModel::volumeLower, AppRowModel::volumeUpper, AppRowModel::snapThreshold,
                                [this](float v) { controller_.setVolume(process_, v); }, this);

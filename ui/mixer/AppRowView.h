@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "engine/AudioProcess.h"
-#include "ui/mixer/AppRowModel.h"
+#include "ui/mixer/model/AppRowModel.h"
 
 class QComboBox;
 class QPushButton;

@@ -12,8 +12,8 @@
 #include "ui/common/StyledText.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/common/ViewTheme.h"
-#include "ui/mixer/AppListController.h"
-#include "ui/mixer/PinnedDrawerModel.h"
+#include "ui/mixer/model/AppListController.h"
+#include "ui/mixer/model/PinnedDrawerModel.h"
 #include "ui/mixer/PinnedEntryView.h"
 
 namespace tembrel {

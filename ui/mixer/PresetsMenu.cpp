@@ -8,7 +8,7 @@
 #include "platform/core/RunLoop.h"
 #include "ui/common/StyledText.h"
 #include "ui/common/SymbolRegistry.h"
-#include "ui/common/ThemedPrompt.h"
+#include "ui/common/prompt/ThemedPrompt.h"
 
 namespace tembrel {
 

@@ -8,11 +8,12 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QTimer>
 #include <QSlider>
 
 #include "MixerRig.h"
 #include "MixerScreens.h"
-#include "RecordingStoreCalls.h"
+#include "ui/mixer/model/RecordingStoreCalls.h"
 #include "ui/common/AdaptiveButton.h"
 #include "ui/common/SymbolButton.h"
 #include "ui/common/TickedSlider.h"
@@ -278,6 +279,9 @@ TEST_F(SectionFixture, TwoViewsSharingTheDrawerFlagFollowEachOther) {
     EXPECT_FALSE(window.section->row(MixerRig::music)->optionsBlock()->isHidden());
     EXPECT_TRUE(popover.section->row(MixerRig::music)->optionsBlock()->isHidden());
 
+    popover.show();
+    test::saveScreenshot(popover, "rows-narrow-green-dark");
+
     b->headerButton()->click();
     EXPECT_FALSE(a->entriesShown());
 }
@@ -355,6 +359,42 @@ TEST_F(SectionFixture, PresetsMenuAppliesSavesAndDeletes) {
     deleteMenu->actions()[0]->trigger();
     EXPECT_TRUE(rig.presets->presets().value().empty());
     EXPECT_EQ(menu->title(), "Presets");
+}
+
+TEST_F(SectionFixture, TimersOfTheDefaultModeWaitWhileThePresetsMenuIsOpen) {
+    test::ListScreen screen(rig.stores(), ThemeLook::named("blue"), ColorScheme::light);
+    screen.show();
+    std::optional<RunLoopMode> modeWhileOpen;
+    QStringList items;
+    QTimer::singleShot(0, [&] {
+        auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(open, nullptr);
+        modeWhileOpen = rig.vt.loop.mode();
+        for (QAction* a : open->actions()) items << a->text();
+        open->close();
+    });
+    screen.section->presetsMenu()->click();
+    EXPECT_EQ(modeWhileOpen, RunLoopMode::tracking);
+    EXPECT_EQ(items, (QStringList{"No presets yet", "", QString::fromUtf8("Save Current Levels\u2026")}));
+    EXPECT_EQ(rig.vt.loop.mode(), RunLoopMode::defaultMode);
+}
+
+TEST_F(SectionFixture, AViewGoneDuringTheSavePromptStillSavesTheLevelsReadAfterwards) {
+    std::unique_ptr<test::ListScreen> screen;
+    screen = std::make_unique<test::ListScreen>(rig.stores(), ThemeLook::named("blue"), ColorScheme::light, 460,
+                                                nullptr, [&](const PresetsMenuModel::SavePrompt&) {
+                                                    screen.reset();  // the view is rebuilt while the prompt is open
+                                                    rig.manager->setVolume(MixerRig::call, 0.4f);
+                                                    return ThemedPromptResult::save("Late");
+                                                });
+    const QPointer<QMenu> built = screen->section->presetsMenu()->buildMenu();
+    ASSERT_EQ(built->actions().size(), 3);  // "No presets yet", divider, save
+    built->actions()[2]->trigger();
+    EXPECT_EQ(screen, nullptr);
+    EXPECT_TRUE(built.isNull());
+    ASSERT_EQ(rig.presets->presets().value().size(), 1u);
+    EXPECT_EQ(rig.presets->presets().value()[0].name, "Late");
+    EXPECT_EQ(rig.presets->presets().value()[0].levels.at("us.zoom.xos").volume, 0.4f);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "ui/mixer/BandRule.h"
+#include "ui/mixer/model/BandRule.h"
 
 #include <cmath>
 #include <cstdio>

@@ -13,8 +13,8 @@
 #include "app/appearance/AppIconManager.h"
 #include "app/appearance/AppearanceStore.h"
 #include "ui/common/AdaptiveButton.h"
-#include "ui/common/ThemedPrompt.h"
-#include "ui/common/ThemedPromptView.h"
+#include "ui/common/prompt/ThemedPrompt.h"
+#include "ui/common/prompt/ThemedPromptView.h"
 
 namespace tembrel {
 namespace {

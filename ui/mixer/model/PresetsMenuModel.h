@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/Preset.h"
-#include "ui/common/ThemedPromptResult.h"
-#include "ui/mixer/MixerStoreCalls.h"
+#include "ui/common/model/ThemedPromptResult.h"
+#include "ui/mixer/model/MixerStoreCalls.h"
 
 namespace tembrel {
 

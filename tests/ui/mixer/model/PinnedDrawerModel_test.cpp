@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "ui/mixer/PinnedDrawerModel.h"
+#include "ui/mixer/model/PinnedDrawerModel.h"
 
 namespace tembrel {
 namespace {

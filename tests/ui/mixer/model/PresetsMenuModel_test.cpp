@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "RecordingStoreCalls.h"
-#include "ui/mixer/PresetsMenuModel.h"
+#include "ui/mixer/model/PresetsMenuModel.h"
 
 namespace tembrel {
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/common/ThemedPromptResult.h"
+#include "ui/common/model/ThemedPromptResult.h"
 #include "ui/common/ViewTheme.h"
 
 namespace tembrel {

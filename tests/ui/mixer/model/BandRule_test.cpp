@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "ui/mixer/BandRule.h"
+#include "ui/mixer/model/BandRule.h"
 
 namespace tembrel {
 namespace {

@@ -1,6 +1,6 @@
-#include "ui/mixer/AppRowModel.h"
+#include "ui/mixer/model/AppRowModel.h"
 
-#include "ui/common/Percentage.h"
+#include "ui/common/model/Percentage.h"
 
 namespace tembrel {
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "engine/AudioProcess.h"
-#include "ui/common/AppStorageBool.h"
-#include "ui/mixer/BandRule.h"
-#include "ui/mixer/MixerStoreCalls.h"
+#include "ui/common/model/AppStorageBool.h"
+#include "ui/mixer/model/BandRule.h"
+#include "ui/mixer/model/MixerStoreCalls.h"
 
 namespace tembrel {
 

@@ -1,4 +1,4 @@
-#include "ui/common/ThemedPromptView.h"
+#include "ui/common/prompt/ThemedPromptView.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

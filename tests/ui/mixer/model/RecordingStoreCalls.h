@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/mixer/MixerStoreCalls.h"
+#include "ui/mixer/model/MixerStoreCalls.h"
 
 namespace tembrel::test {
 

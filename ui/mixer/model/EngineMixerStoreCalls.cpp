@@ -1,4 +1,4 @@
-#include "ui/mixer/EngineMixerStoreCalls.h"
+#include "ui/mixer/model/EngineMixerStoreCalls.h"
 
 namespace tembrel {
 

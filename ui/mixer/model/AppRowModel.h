@@ -6,7 +6,7 @@
 
 #include "engine/AudioProcess.h"
 #include "engine/OutputDevice.h"
-#include "ui/mixer/BandRule.h"
+#include "ui/mixer/model/BandRule.h"
 
 namespace tembrel {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "support/TemporaryDirectory.h"
-#include "ui/common/AppStorageBool.h"
+#include "ui/common/model/AppStorageBool.h"
 
 namespace tembrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/mixer/PresetsMenuModel.h"
+#include "ui/mixer/model/PresetsMenuModel.h"
 
 namespace tembrel {
 

@@ -1,4 +1,4 @@
-#include "ui/common/Percentage.h"
+#include "ui/common/model/Percentage.h"
 
 #include <cmath>
 #include <cstdint>

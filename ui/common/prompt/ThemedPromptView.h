@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "ui/common/ThemedPromptResult.h"
+#include "ui/common/model/ThemedPromptResult.h"
 #include "ui/common/ViewTheme.h"
 
 class QLineEdit;

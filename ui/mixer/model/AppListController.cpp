@@ -1,4 +1,4 @@
-#include "ui/mixer/AppListController.h"
+#include "ui/mixer/model/AppListController.h"
 
 #include <utility>
 

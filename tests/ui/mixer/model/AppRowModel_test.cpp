@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "ui/mixer/AppRowModel.h"
+#include "ui/mixer/model/AppRowModel.h"
 
 namespace tembrel {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/mixer/MixerStoreCalls.h"
-#include "ui/mixer/MixerStores.h"
+#include "ui/mixer/model/MixerStoreCalls.h"
+#include "ui/mixer/model/MixerStores.h"
 
 namespace tembrel {
 

@@ -1,4 +1,4 @@
-#include "ui/common/TickedSliderModel.h"
+#include "ui/common/model/TickedSliderModel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/common/PlatformTexts.h"
+#include "ui/common/model/PlatformTexts.h"
 
 namespace tembrel {
 

@@ -1,6 +1,6 @@
-#include "ui/mixer/PinnedDrawerModel.h"
+#include "ui/mixer/model/PinnedDrawerModel.h"
 
-#include "ui/common/Percentage.h"
+#include "ui/common/model/Percentage.h"
 
 namespace tembrel {
 

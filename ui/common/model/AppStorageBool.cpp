@@ -1,4 +1,4 @@
-#include "ui/common/AppStorageBool.h"
+#include "ui/common/model/AppStorageBool.h"
 
 #include <map>
 #include <utility>

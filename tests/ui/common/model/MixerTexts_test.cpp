@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "ui/common/Percentage.h"
-#include "ui/common/PlatformTexts.h"
+#include "ui/common/model/Percentage.h"
+#include "ui/common/model/PlatformTexts.h"
 
 namespace tembrel {
 namespace {

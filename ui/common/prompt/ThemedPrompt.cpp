@@ -1,4 +1,4 @@
-#include "ui/common/ThemedPrompt.h"
+#include "ui/common/prompt/ThemedPrompt.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/core/RunLoop.h"
-#include "ui/common/ThemedPromptView.h"
+#include "ui/common/prompt/ThemedPromptView.h"
 
 namespace tembrel {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "RecordingStoreCalls.h"
-#include "ui/mixer/AppListController.h"
+#include "ui/mixer/model/AppListController.h"
 
 namespace tembrel {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/common/TickedSliderModel.h"
+#include "ui/common/model/TickedSliderModel.h"
 
 namespace tembrel {
 namespace {
