@@ -3,8 +3,8 @@
 #include <QAbstractButton>
 
 #include "platform/core/Cancellable.h"
-#include "ui/header/DisplayModeBinding.h"
-#include "ui/header/DisplayModeToggleModel.h"
+#include "ui/header/model/DisplayModeBinding.h"
+#include "ui/header/model/DisplayModeToggleModel.h"
 
 namespace tembrel {
 
