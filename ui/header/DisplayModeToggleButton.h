@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <optional>
 
 #include "platform/core/Cancellable.h"
 #include "ui/header/model/DisplayModeBinding.h"
@@ -35,12 +36,14 @@ protected:
 
 private:
     void toggle();
+    void chooseForm();
     int textWidth() const;
 
     DisplayModeBinding displayMode_;
     double iconSize_;
     DisplayModeToggleModel::Label label_;
     DisplayModeToggleModel::Form form_ = DisplayModeToggleModel::Form::wide;
+    std::optional<int> offeredWidth_;  // none until the header offers one
     Cancellable subscription_;
 };
 
