@@ -154,9 +154,10 @@ void AppDelegate::applicationWillTerminate() {
     processTapManager_->stop();
     outputDeviceStore_->stopListening();
     levelMeterStore_->stop();
-    // Preferences are written on every change today. When they learn to defer
-    // their writes, this is where they are flushed: last, after every store has
-    // stored what it holds.
+    // Last, after every store has stored what it holds: writes still waiting
+    // for the loop's next turn would otherwise be lost, since the program's
+    // preferences are never destroyed.
+    defaults_.flush();
 }
 
 bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {

@@ -60,8 +60,9 @@ std::shared_ptr<LoginItemService> makeLoginItemService() {
                                                        std::move(command));
 }
 
-Preferences& makePreferences() {
-    if (const auto folder = preferencesFolder()) return *new Preferences(*folder);
+Preferences& makePreferences(RunLoop& loop) {
+    // Written on the loop's next turn; the termination order flushes what is left.
+    if (const auto folder = preferencesFolder()) return *new Preferences(*folder, loop);
     logLine("Tembrel: no home folder; preferences are kept for this run only");
     return *new Preferences();
 }
@@ -143,7 +144,7 @@ int runProgram(int argc, char** argv) {
     new PosixSignalBridge({SIGTERM, SIGINT, SIGHUP}, [](int) { QCoreApplication::quit(); }, &application);
 
     registerAppImages();
-    Preferences& defaults = makePreferences();
+    Preferences& defaults = makePreferences(*loop);
     const PlatformBackend backend = makePlatformBackend(*options, *loop, static_cast<std::int32_t>(::getpid()));
     logLine(backend.description);
 

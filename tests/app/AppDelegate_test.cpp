@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/appearance/MenuBarIconStyleStore.h"
+#include "support/TemporaryDirectory.h"
 #include "tests/app/DelegateRig.h"
 
 namespace tembrel {
@@ -123,6 +124,17 @@ TEST(AppDelegateOrder, LaunchStartsTheMeterAndTerminationStopsItLast) {
     rig.vt.advance(0.5);
     EXPECT_EQ(rig.delegate->levelMeterStore()->level().value(), stopped);
     AudioLevelMeter::shared().take();
+}
+
+TEST(AppDelegateOrder, TerminationWritesThePreferencesStillWaitingForTheLoop) {
+    test::TemporaryDirectory folder;
+    DelegateRig rig(folder.path());
+    rig.launch();
+    rig.vt.runUntilIdle();
+    rig.delegate->masterVolumeStore()->setGain(0.5f);
+    EXPECT_NE(Preferences(folder.path()).floatForKey(MasterVolumeStore::gainKey), 0.5f);  // not yet on disk
+    rig.delegate->applicationWillTerminate();
+    EXPECT_EQ(Preferences(folder.path()).floatForKey(MasterVolumeStore::gainKey), 0.5f);
 }
 
 TEST(AppDelegateOrder, AtLaunchNothingRebuilds) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -234,7 +235,11 @@ struct DelegateRig {
     std::unique_ptr<JournalingComponents> components;
     std::shared_ptr<AppDelegate> delegate;
 
-    DelegateRig() { AudioLevelMeter::shared().take(); }
+    // With a folder, the preferences are kept there and written on the loop's next turn.
+    explicit DelegateRig(const std::optional<std::filesystem::path>& preferencesFolder = std::nullopt)
+        : defaults(preferencesFolder ? Preferences(*preferencesFolder, vt.loop) : Preferences()) {
+        AudioLevelMeter::shared().take();
+    }
 
     AppDelegate& create() {
         AppServices::Makers makers{[this] {
