@@ -86,6 +86,7 @@ TapControl::Record TapControl::peaking(double frequency, double gainDB, double q
 }
 
 void TapControl::writeStage(const Record& record, int bank, int stage) {
+    if (bank < 0 || bank >= bankCount || stage < 0 || stage >= stageCount) return;
     const int start = (bank * stageCount + stage) * recordSize;
     // release: a cycle that reads one of these values also sees the bank's
     // version change that came before it (see copyBank).

@@ -37,6 +37,7 @@ public:
 
     // Main thread: stores a record at (bank × 3 + stage) × 5. Only the inactive
     // bank may be written; updateEQ brackets its writes so readers can tell.
+    // A bank or stage out of range writes nothing.
     void writeStage(const Record& record, int bank, int stage);
 
     // Audio EQ Cookbook designs, computed in double, normalised by a0.

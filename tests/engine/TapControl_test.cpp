@@ -189,6 +189,28 @@ TEST_F(TapControlTest, BanksAlternateAndMemoryIsZeroedOnlyWhenSwitchedOn) {
     for (float z : memory(tap)) EXPECT_EQ(z, 0.0f);
 }
 
+TEST(TapControlWriteStage, WritesOnlyInsideTheBanks) {
+    const TapControl::Record marker{7, 7, 7, 7, 7};
+    const struct {
+        int bank, stage;
+    } outside[] = {{2, 0}, {0, 3}, {1, 3}, {-1, 2}, {0, -1}, {1000000, 0}, {0, -1000000}};
+    for (const auto& c : outside) {
+        SCOPED_TRACE(testing::Message() << "bank " << c.bank << " stage " << c.stage);
+        TapControl t(48000);
+        t.writeStage(marker, c.bank, c.stage);
+        for (int bank = 0; bank < 2; ++bank)
+            for (int stage = 0; stage < 3; ++stage) EXPECT_EQ(stageOf(t, bank, stage), TapControl::identity);
+        // The neighbours on either side of the coefficient array.
+        for (float z : memory(t)) EXPECT_EQ(z, 0.0f);
+        EXPECT_EQ(t.duckCurrent.load(), 1.0f);
+        EXPECT_EQ(t.recentPeak.load(), 0.0f);
+    }
+    TapControl t(48000);
+    t.writeStage(marker, 1, 2);
+    EXPECT_EQ(stageOf(t, 1, 2), marker);
+    EXPECT_EQ(stageOf(t, 1, 1), TapControl::identity);
+}
+
 TEST_F(TapControlTest, IdentityStageIsSkippedAndItsMemoryLeftAlone) {
     const auto s = signal(64);
     OwnedAudioBufferList in({1}, 64), out({1}, 64);
