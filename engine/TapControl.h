@@ -40,7 +40,9 @@ public:
     // A bank or stage out of range writes nothing.
     void writeStage(const Record& record, int bank, int stage);
 
-    // Audio EQ Cookbook designs, computed in double, normalised by a0.
+    // Audio EQ Cookbook designs, computed in double, normalised by a0. A band
+    // not below the Nyquist frequency, or a design that would not be stable,
+    // gives the identity stage.
     static Record lowShelf(double frequency, double gainDB, double sampleRate);
     static Record highShelf(double frequency, double gainDB, double sampleRate);
     static Record peaking(double frequency, double gainDB, double q, double sampleRate);
