@@ -123,7 +123,7 @@ TEST(ProcessTapManagerControls, EQIsBroughtIntoTheToneControlRanges) {
         EXPECT_EQ(rig.stored().eq, c.expected);
         if (c.expected.bass != 0) {
             const int bank = rig.control(420).activeBank.load();
-            const auto design = TapControl::lowShelf(120, c.expected.bass, rig.control(420).sampleRate);
+            const auto design = TapControl::lowShelf(120, static_cast<double>(c.expected.bass), rig.control(420).sampleRate);
             EXPECT_EQ(rig.control(420).coefficients[static_cast<std::size_t>(bank * TapControl::bankSize)].load(),
                       design[0]);
         }

@@ -241,8 +241,9 @@ protected:
     // The signal of `frames` frames through the given stages, as one channel from silence.
     std::vector<float> filtered(const std::vector<float>& s, float scale, float bass, float treble, float voice) {
         reference::ReferenceBiquad ref;
-        ref.coefficients = {TapControl::lowShelf(120, bass, 48000), TapControl::highShelf(8000, treble, 48000),
-                            TapControl::peaking(2500, voice, 1, 48000)};
+        ref.coefficients = {TapControl::lowShelf(120, static_cast<double>(bass), 48000),
+                            TapControl::highShelf(8000, static_cast<double>(treble), 48000),
+                            TapControl::peaking(2500, static_cast<double>(voice), 1, 48000)};
         for (std::size_t i = 0; i < 3; ++i)
             if ((i == 0 && bass == 0) || (i == 1 && treble == 0) || (i == 2 && voice == 0))
                 ref.coefficients[i] = TapControl::identity;
