@@ -62,6 +62,9 @@ endfunction()
 #   *_gui_test.cpp         -> gui
 #   *_pipewire_test.cpp    -> pipewire
 #   other *_test.cpp       -> unit
+# Test labels; a file named *_<label>_test.cpp gets <label>, any other *_test.cpp unit.
+set(TEMBREL_TEST_LABELS unit concurrency integration gui pipewire)
+
 function(tembrel_tests)
   # The allocation trap replaces the global operator new; benchmarks count with it too.
   add_library(allocation_trap STATIC ${CMAKE_SOURCE_DIR}/tests/support/AllocationTrap.cpp)
@@ -88,7 +91,7 @@ function(tembrel_tests)
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${src})
     get_filename_component(dir ${rel} DIRECTORY)
     set(label unit)
-    foreach(kind concurrency integration gui pipewire)
+    foreach(kind IN LISTS TEMBREL_TEST_LABELS)
       if(src MATCHES "_${kind}_test\\.cpp$")
         set(label ${kind})
       endif()
@@ -102,8 +105,12 @@ function(tembrel_tests)
   endforeach()
   list(REMOVE_DUPLICATES groups)
 
-  foreach(label unit concurrency integration gui pipewire)
+  # <label>_tests per label; all_tests builds every test executable (the
+  # sanitizer builds use it, so a new label is covered there too).
+  add_custom_target(all_tests)
+  foreach(label IN LISTS TEMBREL_TEST_LABELS)
     add_custom_target(${label}_tests)
+    add_dependencies(all_tests ${label}_tests)
   endforeach()
 
   foreach(group IN LISTS groups)
