@@ -119,6 +119,15 @@ function(tembrel_tests)
     set(label ${label_${group}})
     set(lib ${dir_${group}})
     set(exe test_${lib}_${label})
+    # ThreadSanitizer cannot see the synchronisation inside Qt, which is not
+    # built with it, and reports its hand-overs between threads as races; the
+    # tests of Qt libraries are left out of that build.
+    if(TEMBREL_SANITIZE MATCHES "thread" AND TARGET ${lib})
+      get_target_property(uses_qt ${lib} TEMBREL_QT)
+      if(uses_qt)
+        continue()
+      endif()
+    endif()
     add_executable(${exe} ${sources_${group}})
     if(TARGET ${lib})
       target_link_libraries(${exe} PRIVATE ${lib})
