@@ -62,8 +62,11 @@ TEST_F(RealtimeSimTest, StopWaitsForTheCycleInFlightAndNoBlockRunsAfterIt) {
             stopReturned.store(true);
         });
         // The stop has taken the proc out of the running ones and now waits for
-        // the cycle that is held: it cannot have returned.
+        // the cycle that is held: while the other device goes on cycling, it
+        // cannot return.
         waitUntil([&] { return hw.liveObjects().runningIOProcs == 1; });
+        const int otherWhileHeld = otherCalls.load();
+        waitUntil([&] { return otherCalls.load() > otherWhileHeld + 5; });
         EXPECT_FALSE(stopReturned.load());
         hold.store(false);
         stopper.join();
