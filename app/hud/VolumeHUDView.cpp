@@ -1,0 +1,32 @@
+#include "app/hud/VolumeHUDView.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tembrel {
+
+float VolumeHUDView::barFraction() const {
+    if (isMuted || !(maxLevel > 0.0f)) return 0.0f;
+    const float fraction = level / maxLevel;
+    if (!(fraction > 0.0f)) return 0.0f;  // also NaN
+    return std::min(fraction, 1.0f);
+}
+
+std::string VolumeHUDView::valueText() const {
+    if (isMuted) return "Muted";
+    return hudPercentText(level);
+}
+
+std::string_view VolumeHUDView::symbolName() const {
+    if (isMessage()) return "slider.horizontal.3";
+    if (isMuted) return "speaker.slash.fill";
+    return "speaker.wave.2.fill";
+}
+
+std::string hudPercentText(float level) {
+    const float percent = std::round(level * 100.0f);
+    if (!std::isfinite(percent)) return "0%";
+    return std::to_string(static_cast<long long>(percent)) + "%";
+}
+
+}  // namespace tembrel
