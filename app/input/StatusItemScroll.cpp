@@ -1,7 +1,7 @@
 #include "app/input/StatusItemScroll.h"
 
-#include <algorithm>
 #include <cctype>
+#include <string>
 
 #include "engine/AppSettings.h"
 #include "engine/MasterVolumeStore.h"
@@ -35,8 +35,9 @@ void StatusItemScroll::adjustOutputVolumeByScroll(const ScrollEvent& event) {
 
 bool StatusItemScroll::handleTrayScroll(int delta, std::string_view orientation) {
     // Hosts differ in the case of the orientation's name.
-    const bool vertical = orientation.size() == 8 && std::equal(orientation.begin(), orientation.end(), "vertical",
-                                                                [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    std::string lower(orientation);
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const bool vertical = lower == "vertical";
     if (!settings_.scrollToAdjust().value() || !vertical) return false;
     const float lines = static_cast<float>(delta) / static_cast<float>(trayDeltaPerLine);
     adjustOutputVolumeByScroll(ScrollEvent{lines, false, false});
