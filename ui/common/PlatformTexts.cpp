@@ -1,0 +1,28 @@
+#include "ui/common/PlatformTexts.h"
+
+namespace tembrel {
+
+const std::vector<std::pair<std::string_view, std::string_view>>& platformCounterparts() {
+    // Longer phrases first, so "Menu Bar mode" is not taken apart by "menu bar".
+    static const std::vector<std::pair<std::string_view, std::string_view>> table = {
+        {"System Settings", "system settings"},
+        {"Dock icon", "taskbar entry"},
+        {"your Mac", "your computer"},
+        {"in the menu bar", "in the system tray"},
+        {"the menu bar", "the system tray"},
+        {"Menu Bar", "Tray"},
+        {"macOS", "the system"},
+    };
+    return table;
+}
+
+std::string platformText(std::string_view designed) {
+    std::string text(designed);
+    for (const auto& [from, to] : platformCounterparts()) {
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+}  // namespace tembrel
