@@ -1,6 +1,8 @@
 #include "app/hud/VolumeHUDView.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 
 namespace tembrel {
@@ -24,9 +26,12 @@ std::string_view VolumeHUDView::symbolName() const {
 }
 
 std::string hudPercentText(float level) {
-    const float percent = std::round(level * 100.0f);
-    if (!std::isfinite(percent)) return "0%";
-    return std::to_string(static_cast<long long>(percent)) + "%";
+    float percent = std::round(level * 100.0f);
+    if (!std::isfinite(percent) || percent == 0.0f) percent = 0.0f;  // also turns -0 into 0
+    // Whole already; printed in full, whatever its size.
+    std::array<char, 64> digits{};
+    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), percent, std::chars_format::fixed, 0);
+    return std::string(digits.data(), result.ptr) + "%";
 }
 
 }  // namespace tembrel

@@ -154,9 +154,14 @@ TEST(VolumeHUDViewTest, PercentagesRoundInFloatHalvesAwayFromZero) {
         const char* text;
     };
     // 1.005 × 100 is 100.5 in float (100.4999… in double).
-    const Case cases[] = {{0.125f, "13%"}, {0.135f, "14%"}, {0.114f, "11%"},  {0.115f, "12%"},
-                          {1.005f, "101%"}, {0.625f, "63%"}, {0.0625f, "6%"}, {1.4375f, "144%"}};
+    const Case cases[] = {{0.125f, "13%"},  {0.135f, "14%"},  {0.114f, "11%"},  {0.115f, "12%"},
+                          {1.005f, "101%"}, {0.625f, "63%"},  {0.0625f, "6%"},  {1.4375f, "144%"},
+                          {-0.0f, "0%"},    {-0.004f, "0%"}};
     for (const Case& c : cases) EXPECT_EQ(hudPercentText(c.level), c.text) << c.level;
+    // Beyond every integer type: written out in full, not wrapped around.
+    const std::string huge = hudPercentText(1e30f);
+    EXPECT_EQ(huge.size(), 34u) << huge;
+    EXPECT_EQ(huge.substr(0, 5), "10000") << huge;
 }
 
 }  // namespace
