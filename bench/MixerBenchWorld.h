@@ -17,7 +17,7 @@
 #include "engine/ProcessTapManager.h"
 #include "platform/audio/sim/SimulatedAudioHardware.h"
 #include "platform/workspace/SimulatedWorkspace.h"
-#include "ui/mixer/MixerStores.h"
+#include "ui/mixer/model/MixerStores.h"
 
 namespace tembrel::bench {
 

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "ui/common/TickedSliderModel.h"
+#include "ui/common/model/TickedSliderModel.h"
 
 namespace tembrel {
 

@@ -3,16 +3,17 @@
 #include <QDrag>
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QVBoxLayout>
 #include <unordered_set>
 #include <utility>
 
 #include "ui/common/StyledText.h"
-#include "ui/mixer/AppRowModel.h"
+#include "ui/mixer/model/AppRowModel.h"
 #include "ui/mixer/AppRowView.h"
 #include "ui/mixer/DragPayload.h"
-#include "ui/mixer/EngineMixerStoreCalls.h"
-#include "ui/mixer/PinnedDrawerModel.h"
+#include "ui/mixer/model/EngineMixerStoreCalls.h"
+#include "ui/mixer/model/PinnedDrawerModel.h"
 #include "ui/mixer/PinnedDrawerView.h"
 #include "ui/mixer/PinnedEntryView.h"
 
@@ -134,10 +135,28 @@ void AppListSection::syncRows() {
         }
     }
     if (order != order_) {
+        // Rows that stay slide from where they stood to their new place.
+        std::unordered_map<AppRowView*, QPoint> before;
+        if (rowsBox_->isVisible())
+            for (std::int32_t pid : order_)
+                if (auto it = rowViews_.find(pid); it != rowViews_.end()) before[it->second] = it->second->pos();
         // insertWidget moves a widget already in the layout without recreating it.
         for (std::size_t i = 0; i < order.size(); ++i)
             rowsLayout_->insertWidget(static_cast<int>(i), rowViews_.at(order[i]));
         order_ = std::move(order);
+        if (!before.empty()) {
+            rowsLayout_->activate();
+            for (const auto& [view, from] : before) {
+                const QPoint to = view->pos();
+                if (to == from) continue;
+                auto* slide = new QPropertyAnimation(view, "pos", view);
+                slide->setDuration(150);
+                slide->setEasingCurve(QEasingCurve::InOutQuad);
+                slide->setStartValue(from);
+                slide->setEndValue(to);
+                slide->start(QAbstractAnimation::DeleteWhenStopped);
+            }
+        }
     }
 
     const AppListLayout layout = AppListLayout::make(processes.size(), stores_.tapManager->pinnedInactive().value().size(),

@@ -11,8 +11,8 @@
 
 #include "platform/core/Cancellable.h"
 #include "ui/common/ViewTheme.h"
-#include "ui/mixer/AppListController.h"
-#include "ui/mixer/MixerStores.h"
+#include "ui/mixer/model/AppListController.h"
+#include "ui/mixer/model/MixerStores.h"
 #include "ui/mixer/PresetsMenu.h"
 
 class QMimeData;

@@ -2,23 +2,22 @@
 
 #include <QComboBox>
 #include <QDragEnterEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
 #include <cmath>
 #include <utility>
 
+#include "ui/common/Fade.h"
 #include "ui/common/StyledText.h"
 #include "ui/common/SymbolButton.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/common/TickedSlider.h"
 #include "ui/common/ViewTheme.h"
-#include "ui/mixer/AppListController.h"
+#include "ui/mixer/model/AppListController.h"
 #include "ui/mixer/DragHandle.h"
 #include "ui/mixer/DragPayload.h"
 
@@ -27,7 +26,6 @@ namespace tembrel {
 namespace {
 // Band sliders run in hundredths of a decibel: continuous for the user.
 constexpr int bandScale = 100;
-constexpr int animationMs = 150;
 }  // namespace
 
 AppRowView::AppRowView(std::int32_t pid, AppListController& controller, std::function<void(std::int32_t)> onDragStart,
@@ -48,8 +46,8 @@ AppRowView::AppRowView(std::int32_t pid, AppListController& controller, std::fun
     auto* nameLine = new QHBoxLayout;
     nameLine->setSpacing(6);
     name_ = new StyledText({}, systemFont(12.5), StyledText::Style::primary, this);
-    name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    nameLine->addWidget(name_, 1);
+    name_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);  // hugs its text, elides when tight
+    nameLine->addWidget(name_);
     device_ = new QWidget(this);
     auto* deviceLine = new QHBoxLayout(device_);
     deviceLine->setContentsMargins(0, 0, 0, 0);
@@ -60,6 +58,7 @@ AppRowView::AppRowView(std::int32_t pid, AppListController& controller, std::fun
     device_->setToolTip(tr("This app plays through its own output device"));
     device_->hide();
     nameLine->addWidget(device_, 0);
+    nameLine->addStretch(1);
     column->addLayout(nameLine);
     volume_ = new TickedSlider(AppRowModel::volumeLower, AppRowModel::volumeUpper, AppRowModel::snapThreshold,
                                [this](float v) { controller_.setVolume(process_, v); }, this);
@@ -131,6 +130,13 @@ void AppRowView::buildOptions() {
         connect(slider, &QSlider::valueChanged, this, [this, band](int v) {
             controller_.setEQBand(process_, band, static_cast<float>(v) / bandScale);
         });
+        // Let go, the knob moves onto the value the row shows (the rounded one).
+        connect(slider, &QSlider::sliderReleased, this, [this, slider, band] {
+            const float shown = bandValue(process_.eq, band);
+            if (!std::isfinite(shown)) return;
+            const QSignalBlocker quiet(slider);
+            slider->setValue(static_cast<int>(std::lround(shown * bandScale)));
+        });
         line->addWidget(slider, 1);
         auto* text = new StyledText({}, systemFont(10), StyledText::Style::secondary, soundControls_);
         text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -147,10 +153,6 @@ void AppRowView::buildOptions() {
     connect(reset_, &QPushButton::clicked, this, [this] { controller_.resetSound(process_); });
     bands->addWidget(reset_, 0, Qt::AlignLeft);
     block->addWidget(soundControls_);
-
-    optionsOpacity_ = new QGraphicsOpacityEffect(options_);
-    optionsOpacity_->setOpacity(1);
-    options_->setGraphicsEffect(optionsOpacity_);
 }
 
 void AppRowView::sync(const AudioProcess& p, const AppRowModel& model, std::uint64_t generation) {
@@ -181,17 +183,7 @@ void AppRowView::sync(const AudioProcess& p, const AppRowModel& model, std::uint
 
     const bool open = controller_.isExpanded(pid_);
     if (open) showOptions(model);
-    if (open == options_->isHidden()) {
-        options_->setVisible(open);
-        if (open && optionsOpacity_) {
-            auto* fade = new QPropertyAnimation(optionsOpacity_, "opacity", options_);
-            fade->setDuration(animationMs);
-            fade->setEasingCurve(QEasingCurve::InOutQuad);
-            fade->setStartValue(0.0);
-            fade->setEndValue(1.0);
-            fade->start(QAbstractAnimation::DeleteWhenStopped);
-        }
-    }
+    fadeVisible(options_, open);
 }
 
 void AppRowView::showOptions(const AppRowModel& model) {

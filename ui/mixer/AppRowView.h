@@ -6,10 +6,9 @@
 #include <functional>
 
 #include "engine/AudioProcess.h"
-#include "ui/mixer/AppRowModel.h"
+#include "ui/mixer/model/AppRowModel.h"
 
 class QComboBox;
-class QGraphicsOpacityEffect;
 class QPushButton;
 class QSlider;
 
@@ -79,7 +78,6 @@ private:
     SymbolButton* pin_;
     SymbolButton* expand_;
     QWidget* options_;
-    QGraphicsOpacityEffect* optionsOpacity_ = nullptr;
     QComboBox* picker_ = nullptr;
     std::vector<PickerEntry> pickerEntries_;
     QWidget* soundControls_ = nullptr;

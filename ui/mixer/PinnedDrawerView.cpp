@@ -2,19 +2,18 @@
 
 #include <QAbstractButton>
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QVBoxLayout>
 #include <unordered_set>
 #include <utility>
 
+#include "ui/common/Fade.h"
 #include "ui/common/StyledText.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/common/ViewTheme.h"
-#include "ui/mixer/AppListController.h"
-#include "ui/mixer/PinnedDrawerModel.h"
+#include "ui/mixer/model/AppListController.h"
+#include "ui/mixer/model/PinnedDrawerModel.h"
 #include "ui/mixer/PinnedEntryView.h"
 
 namespace tembrel {
@@ -77,9 +76,6 @@ PinnedDrawerView::PinnedDrawerView(AppListController& controller, std::function<
     entriesLayout_ = new QVBoxLayout(entries_);
     entriesLayout_->setContentsMargins(0, 0, 0, 0);
     entriesLayout_->setSpacing(2);
-    entriesOpacity_ = new QGraphicsOpacityEffect(entries_);
-    entriesOpacity_->setOpacity(1);
-    entries_->setGraphicsEffect(entriesOpacity_);
     entries_->hide();
     stack->addWidget(entries_);
 }
@@ -116,22 +112,12 @@ void PinnedDrawerView::sync(const std::vector<PinnedApp>& entries, bool open) {
         order_ = std::move(order);
     }
 
-    if (open == entries_->isHidden()) {
-        entries_->setVisible(open);
-        if (open) {
-            auto* fade = new QPropertyAnimation(entriesOpacity_, "opacity", entries_);
-            fade->setDuration(150);
-            fade->setEasingCurve(QEasingCurve::InOutQuad);
-            fade->setStartValue(0.0);
-            fade->setEndValue(1.0);
-            fade->start(QAbstractAnimation::DeleteWhenStopped);
-        }
-    }
+    fadeVisible(entries_, open);
 }
 
 QString PinnedDrawerView::countText() const { return count_->text(); }
 const std::string& PinnedDrawerView::chevronSymbol() const { return chevron_->symbol(); }
-bool PinnedDrawerView::entriesShown() const { return !entries_->isHidden(); }
+bool PinnedDrawerView::entriesShown() const { return isFadingTowardsVisible(entries_); }
 
 std::vector<PinnedEntryView*> PinnedDrawerView::entryViews() const {
     std::vector<PinnedEntryView*> views;

@@ -9,7 +9,6 @@
 #include "engine/AudioProcess.h"
 
 class QAbstractButton;
-class QGraphicsOpacityEffect;
 class QVBoxLayout;
 
 namespace tembrel {
@@ -44,7 +43,6 @@ private:
     SymbolIcon* chevron_;
     QWidget* entries_;
     QVBoxLayout* entriesLayout_;
-    QGraphicsOpacityEffect* entriesOpacity_;
     std::unordered_map<std::string, PinnedEntryView*> views_;
     std::vector<std::string> order_;
 };

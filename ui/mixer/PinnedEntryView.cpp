@@ -9,10 +9,10 @@
 #include "ui/common/StyledText.h"
 #include "ui/common/SymbolButton.h"
 #include "ui/common/ViewTheme.h"
-#include "ui/mixer/AppListController.h"
+#include "ui/mixer/model/AppListController.h"
 #include "ui/mixer/DragHandle.h"
 #include "ui/mixer/DragPayload.h"
-#include "ui/mixer/PinnedDrawerModel.h"
+#include "ui/mixer/model/PinnedDrawerModel.h"
 
 namespace tembrel {
 

@@ -8,7 +8,7 @@
 #include "platform/core/RunLoop.h"
 #include "ui/common/StyledText.h"
 #include "ui/common/SymbolRegistry.h"
-#include "ui/common/ThemedPrompt.h"
+#include "ui/common/prompt/ThemedPrompt.h"
 
 namespace tembrel {
 
@@ -66,8 +66,10 @@ void PresetsMenu::paintEvent(QPaintEvent*) {
 }
 
 QMenu* PresetsMenu::buildMenu() {
-    // A child, so it takes this view's colour scheme.
+    // A child that takes this view's colour scheme (popups do not by themselves).
     auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_WindowPropagation);
+    menu->setPalette(palette());
     menu->setFont(systemFont(13));
     const std::vector<Preset>& presets = presetStore_.presets().value();
     const QColor checkColor = palette().color(QPalette::WindowText);

@@ -7,7 +7,7 @@
 #include "engine/PresetStore.h"
 #include "platform/core/Cancellable.h"
 #include "ui/common/ViewTheme.h"
-#include "ui/mixer/PresetsMenuModel.h"
+#include "ui/mixer/model/PresetsMenuModel.h"
 
 class QMenu;
 

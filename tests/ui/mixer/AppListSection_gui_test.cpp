@@ -6,11 +6,14 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
+#include <QTimer>
+#include <QSlider>
 
 #include "MixerRig.h"
 #include "MixerScreens.h"
-#include "RecordingStoreCalls.h"
+#include "ui/mixer/model/RecordingStoreCalls.h"
 #include "ui/common/AdaptiveButton.h"
 #include "ui/common/SymbolButton.h"
 #include "ui/common/TickedSlider.h"
@@ -98,6 +101,52 @@ TEST_F(SectionFixture, ControlsReachTheStoresAndOnlyVolumeAndMuteClearThePreset)
     EXPECT_EQ(s.presetsMenu()->title(), "Presets");
 }
 
+TEST_F(SectionFixture, OptionsBlockPickerBandsAndResetReachTheManager) {
+    rig.settings->setShowSoundControls(true);
+    rig.presets->save("Work", rig.manager->currentLevels(), 1.0f);
+    test::ListScreen screen(rig.stores(), ThemeLook::named("blue"), ColorScheme::light);
+    AppListSection& s = *screen.section;
+    screen.show();
+    AppRowView* row = s.row(MixerRig::browser);
+    row->expandButton()->click();
+    ASSERT_FALSE(row->optionsBlock()->isHidden());
+    EXPECT_EQ(row->expandButton()->toolTip(), "Hide options");
+    EXPECT_TRUE(row->resetButton()->isHidden());
+
+    // Bass dragged to 3.37 dB: the band rule stores 3.5; let go, the knob sits on it.
+    QSlider* bass = row->bandSlider(EQBand::bass);
+    bass->setSliderDown(true);
+    bass->setValue(337);
+    EXPECT_EQ(rig.manager->processes().value()[2].eq, (AppEQ{3.5f, 0, 0}));
+    EXPECT_EQ(bass->value(), 337);
+    bass->setSliderDown(false);
+    EXPECT_EQ(bass->value(), 350);
+    EXPECT_FALSE(row->resetButton()->isHidden());
+    row->resetButton()->click();
+    EXPECT_EQ(rig.manager->processes().value()[2].eq, (AppEQ{0, 0, 0}));
+    EXPECT_TRUE(row->resetButton()->isHidden());
+
+    // The picker: "Same as Target device", then the devices by name.
+    QComboBox* picker = row->picker();
+    ASSERT_EQ(picker->count(), 3);
+    EXPECT_EQ(picker->itemText(0), "Same as Target device");
+    EXPECT_EQ(picker->currentIndex(), 0);
+    const int phones = picker->findText("Wireless Headphones");
+    ASSERT_GE(phones, 1);
+    picker->activated(phones);
+    row = s.row(MixerRig::browser);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(rig.manager->processes().value()[2].outputDeviceUID, DemoScenario::headphonesUID);
+    EXPECT_EQ(row->deviceLabelText(), "Wireless Headphones");
+    EXPECT_EQ(row->picker()->currentIndex(), phones);
+    EXPECT_EQ(s.presetsMenu()->title(), "Work");  // device and sound leave the preset
+
+    // Sound controls off: only the output line.
+    rig.settings->setShowSoundControls(false);
+    EXPECT_TRUE(row->bandSlider(EQBand::bass)->isHidden() || !row->bandSlider(EQBand::bass)->isVisibleTo(row));
+    EXPECT_FALSE(row->picker()->isHidden());
+}
+
 TEST_F(SectionFixture, ARepublishDuringADragKeepsTheSliderAndTheFocusAndEchoesNothing) {
     auto calls = std::make_shared<test::RecordingStoreCalls>();
     test::ListScreen screen(rig.stores(), ThemeLook::named("blue"), ColorScheme::light, 460, calls);
@@ -133,8 +182,11 @@ TEST_F(SectionFixture, DragEnteringAnotherRowMovesTheDraggedRowBeforeAnyDrop) {
     test::ListScreen screen(rig.stores(), ThemeLook::named("blue"), ColorScheme::light);
     AppListSection& s = *screen.section;
     ASSERT_EQ(shownOrder(s), (std::vector<std::int32_t>{MixerRig::music, MixerRig::call, MixerRig::browser}));
+    screen.show();
+    test::settle(screen);
     AppRowView* second = s.row(MixerRig::call);
     AppRowView* third = s.row(MixerRig::browser);
+    const int secondY = second->y();
 
     std::unique_ptr<QMimeData> payload(s.beginRowDrag(MixerRig::browser));
     EXPECT_FALSE(dragEnter(*third, QMimeData()));  // not our drag's type: refused
@@ -145,6 +197,15 @@ TEST_F(SectionFixture, DragEnteringAnotherRowMovesTheDraggedRowBeforeAnyDrop) {
     EXPECT_EQ(rig.rowIDs(), moved);
     EXPECT_EQ(shownOrder(s), moved);
     EXPECT_EQ(s.row(MixerRig::browser), third);  // moved, not rebuilt
+    // It slides into place, from where it stood to the second row's place.
+    const auto slides = third->findChildren<QPropertyAnimation*>();
+    ASSERT_EQ(slides.size(), 1);
+    EXPECT_EQ(slides[0]->state(), QAbstractAnimation::Running);
+    EXPECT_GT(slides[0]->startValue().toPoint().y(), secondY);
+    EXPECT_EQ(slides[0]->endValue().toPoint().y(), secondY);
+    test::settle(screen);
+    EXPECT_EQ(third->y(), secondY);
+    EXPECT_GT(second->y(), secondY);
 
     drop(*second, *payload);
     EXPECT_EQ(s.controller().draggingID(), std::nullopt);
@@ -217,6 +278,9 @@ TEST_F(SectionFixture, TwoViewsSharingTheDrawerFlagFollowEachOther) {
     window.section->row(MixerRig::music)->expandButton()->click();
     EXPECT_FALSE(window.section->row(MixerRig::music)->optionsBlock()->isHidden());
     EXPECT_TRUE(popover.section->row(MixerRig::music)->optionsBlock()->isHidden());
+
+    popover.show();
+    test::saveScreenshot(popover, "rows-narrow-green-dark");
 
     b->headerButton()->click();
     EXPECT_FALSE(a->entriesShown());
@@ -295,6 +359,42 @@ TEST_F(SectionFixture, PresetsMenuAppliesSavesAndDeletes) {
     deleteMenu->actions()[0]->trigger();
     EXPECT_TRUE(rig.presets->presets().value().empty());
     EXPECT_EQ(menu->title(), "Presets");
+}
+
+TEST_F(SectionFixture, TimersOfTheDefaultModeWaitWhileThePresetsMenuIsOpen) {
+    test::ListScreen screen(rig.stores(), ThemeLook::named("blue"), ColorScheme::light);
+    screen.show();
+    std::optional<RunLoopMode> modeWhileOpen;
+    QStringList items;
+    QTimer::singleShot(0, [&] {
+        auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(open, nullptr);
+        modeWhileOpen = rig.vt.loop.mode();
+        for (QAction* a : open->actions()) items << a->text();
+        open->close();
+    });
+    screen.section->presetsMenu()->click();
+    EXPECT_EQ(modeWhileOpen, RunLoopMode::tracking);
+    EXPECT_EQ(items, (QStringList{"No presets yet", "", QString::fromUtf8("Save Current Levels\u2026")}));
+    EXPECT_EQ(rig.vt.loop.mode(), RunLoopMode::defaultMode);
+}
+
+TEST_F(SectionFixture, AViewGoneDuringTheSavePromptStillSavesTheLevelsReadAfterwards) {
+    std::unique_ptr<test::ListScreen> screen;
+    screen = std::make_unique<test::ListScreen>(rig.stores(), ThemeLook::named("blue"), ColorScheme::light, 460,
+                                                nullptr, [&](const PresetsMenuModel::SavePrompt&) {
+                                                    screen.reset();  // the view is rebuilt while the prompt is open
+                                                    rig.manager->setVolume(MixerRig::call, 0.4f);
+                                                    return ThemedPromptResult::save("Late");
+                                                });
+    const QPointer<QMenu> built = screen->section->presetsMenu()->buildMenu();
+    ASSERT_EQ(built->actions().size(), 3);  // "No presets yet", divider, save
+    built->actions()[2]->trigger();
+    EXPECT_EQ(screen, nullptr);
+    EXPECT_TRUE(built.isNull());
+    ASSERT_EQ(rig.presets->presets().value().size(), 1u);
+    EXPECT_EQ(rig.presets->presets().value()[0].name, "Late");
+    EXPECT_EQ(rig.presets->presets().value()[0].levels.at("us.zoom.xos").volume, 0.4f);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "platform/audio/sim/SimulatedAudioHardware.h"
 #include "platform/workspace/SimulatedWorkspace.h"
 #include "support/VirtualTime.h"
-#include "ui/mixer/MixerStores.h"
+#include "ui/mixer/model/MixerStores.h"
 
 namespace tembrel::test {
 

@@ -3,6 +3,8 @@
 // is drawn is the state it was asked to show.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
 #include <algorithm>
@@ -48,6 +50,8 @@ TEST_P(MixerScreenshots, RowsWithOneOpenAndTheDrawer) {
     screen.adjustSize();
     screen.show();
     ASSERT_TRUE(browser->optionsBlock()->isVisible());
+    // The picker's list pops up in the row's scheme.
+    EXPECT_EQ(colorSchemeOf(browser->picker()->view()->window()), l.scheme);
     EXPECT_TRUE(browser->resetButton()->isVisible());
     EXPECT_EQ(screen.section->rows().size(), 3u);
     test::saveScreenshot(screen, std::string("rows-") + l.name);
@@ -72,6 +76,7 @@ TEST_P(MixerScreenshots, PresetsMenu) {
     std::unique_ptr<QMenu> menu(screen.section->presetsMenu()->buildMenu());
     menu->popup(screen.mapToGlobal(QPoint(200, 40)));
     ASSERT_EQ(menu->actions().size(), 6);  // three presets, divider, save, delete submenu
+    EXPECT_EQ(colorSchemeOf(menu.get()), l.scheme);
     test::saveScreenshot(*menu, std::string("presets-menu-") + l.name);
     test::saveScreenshot(screen, std::string("presets-title-") + l.name);
 }
