@@ -3,14 +3,16 @@
 #include <functional>
 
 #include "app/ShellParts.h"
+#include "app/hud/VolumeHUDArtwork.h"
 #include "app/permissions/PermissionSources.h"
 
 namespace tembrel {
 
-// The parts of the shell the views provide. The program starts with stand-ins
-// that only record being reached; app/main.cpp, which links the views, puts
-// the real ones in their place.
+// What the views lend the shell: the HUD's symbols and application icons,
+// and the parts of the shell they provide. The program starts with stand-ins
+// that only record being reached; fillShellParts puts real ones in their place.
 struct ProgramViews {
+    VolumeHUDArtwork hudArtwork;
     std::function<void(ShellParts& parts, const PermissionSources& permissions)> fillShellParts;
 };
 

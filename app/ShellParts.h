@@ -5,6 +5,7 @@
 
 #include "app/AppDisplayMode.h"
 #include "app/appearance/AppIconTheme.h"
+#include "app/input/MediaKeyMonitor.h"
 #include "app/shortcuts/ShortcutAction.h"
 
 namespace tembrel {
@@ -90,17 +91,6 @@ public:
     virtual ~ShellWindowFactory() = default;
     virtual std::shared_ptr<ShellWindow> makeSetupWindow(SetupWindowContent content) = 0;
     virtual std::shared_ptr<ShellWindow> makeShortcutsWindow(ShortcutsWindowContent content) = 0;
-};
-
-// Watches the keyboard's volume and mute keys, never consuming them.
-class MediaKeyMonitor {
-public:
-    virtual ~MediaKeyMonitor() = default;
-    std::function<void()> onVolumeUp;
-    std::function<void()> onVolumeDown;
-    std::function<void()> onMute;
-    virtual void start() = 0;
-    virtual void stop() = 0;
 };
 
 // Scrolling over the tray icon changes the output volume.
