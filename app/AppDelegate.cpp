@@ -245,11 +245,7 @@ void AppDelegate::checkForUpdatesMenuAction() {
     if (UpdaterController* controller = services_->updater().controller()) controller->checkForUpdates();
 }
 
-std::function<void()> AppDelegate::openSetupAction() {
-    return [weak = weak_from_this()] {
-        if (auto self = weak.lock()) self->showSetupWindow(true);
-    };
-}
+void AppDelegate::openSetupAction() { showSetupWindow(true); }
 
 void launchAfterPendingWork(AppDelegate& delegate, RunLoop& loop) {
     loop.runUntilIdle();

@@ -72,10 +72,10 @@ public:
     void shortcutsMenuAction();
     void checkForUpdatesMenuAction();
     // The views' open-setup callback: the setup at its permissions step.
-    std::function<void()> openSetupAction();
+    void openSetupAction();
 
-    const std::shared_ptr<ShellWindow>& setupWindow() const { return setupWindow_; }
-    const std::shared_ptr<ShellWindow>& shortcutsWindow() const { return shortcutsWindow_; }
+    const std::shared_ptr<AuxiliaryWindow>& setupWindow() const { return setupWindow_; }
+    const std::shared_ptr<AuxiliaryWindow>& shortcutsWindow() const { return shortcutsWindow_; }
 
 private:
     explicit AppDelegate(AppComponents& components);
@@ -102,8 +102,8 @@ private:
     std::shared_ptr<MenuBarIconStyleStore> menuBarIconStyleStore_;
     Published<AppDisplayMode> displayMode_{AppDisplayMode::window};
     CancellableBag cancellables_;
-    std::shared_ptr<ShellWindow> setupWindow_;      // the setup window last shown
-    std::shared_ptr<ShellWindow> shortcutsWindow_;  // made once, then reused
+    std::shared_ptr<AuxiliaryWindow> setupWindow_;      // the setup window last shown
+    std::shared_ptr<AuxiliaryWindow> shortcutsWindow_;  // made once, then reused
 
     Preferences& defaults_;
     RunLoop& loop_;

@@ -22,28 +22,28 @@ void RecordingMainMenu::build(MainMenuActions actions) {
     journal_->record(actions_.updatesAvailable ? "mainMenu.build with updates" : "mainMenu.build");
 }
 
-void RecordingShellWindow::close() {
+void RecordingAuxiliaryWindow::close() {
     shown_ = false;
     journal_->record(name_ + ".close");
 }
 
-void RecordingShellWindow::makeKeyAndOrderFront() {
+void RecordingAuxiliaryWindow::makeKeyAndOrderFront() {
     shown_ = true;
     journal_->record(name_ + ".show");
 }
 
-std::shared_ptr<ShellWindow> RecordingShellWindowFactory::makeSetupWindow(SetupWindowContent content) {
+std::shared_ptr<AuxiliaryWindow> RecordingShellWindowFactory::makeSetupWindow(SetupWindowContent content) {
     const std::string name = "setupWindow " + std::to_string(++made_);
     journal_->record(name + (content.startAtPermissions ? ".make permissions" : ".make"));
     lastSetup_ = std::move(content);
-    return std::make_shared<RecordingShellWindow>(journal_, name);
+    return std::make_shared<RecordingAuxiliaryWindow>(journal_, name);
 }
 
-std::shared_ptr<ShellWindow> RecordingShellWindowFactory::makeShortcutsWindow(ShortcutsWindowContent content) {
+std::shared_ptr<AuxiliaryWindow> RecordingShellWindowFactory::makeShortcutsWindow(ShortcutsWindowContent content) {
     const std::string name = "shortcutsWindow " + std::to_string(++made_);
     journal_->record(name + ".make " + std::string(rawValue(content.theme)));
     lastShortcuts_ = content;
-    return std::make_shared<RecordingShellWindow>(journal_, name);
+    return std::make_shared<RecordingAuxiliaryWindow>(journal_, name);
 }
 
 void RecordingInputActions::handleShortcut(ShortcutAction action) {

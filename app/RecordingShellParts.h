@@ -38,9 +38,9 @@ private:
 };
 
 // A window that records being shown and closed under its name ("setupWindow 1").
-class RecordingShellWindow final : public ShellWindow {
+class RecordingAuxiliaryWindow final : public AuxiliaryWindow {
 public:
-    RecordingShellWindow(std::shared_ptr<CallJournal> journal, std::string name)
+    RecordingAuxiliaryWindow(std::shared_ptr<CallJournal> journal, std::string name)
         : journal_(std::move(journal)), name_(std::move(name)) {}
     void close() override;
     void makeKeyAndOrderFront() override;
@@ -58,8 +58,8 @@ private:
 class RecordingShellWindowFactory final : public ShellWindowFactory {
 public:
     explicit RecordingShellWindowFactory(std::shared_ptr<CallJournal> journal) : journal_(std::move(journal)) {}
-    std::shared_ptr<ShellWindow> makeSetupWindow(SetupWindowContent content) override;
-    std::shared_ptr<ShellWindow> makeShortcutsWindow(ShortcutsWindowContent content) override;
+    std::shared_ptr<AuxiliaryWindow> makeSetupWindow(SetupWindowContent content) override;
+    std::shared_ptr<AuxiliaryWindow> makeShortcutsWindow(ShortcutsWindowContent content) override;
 
     const SetupWindowContent& lastSetup() const { return lastSetup_; }
     const ShortcutsWindowContent& lastShortcuts() const { return lastShortcuts_; }

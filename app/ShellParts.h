@@ -54,9 +54,9 @@ public:
 };
 
 // One of the delegate's own windows (setup, keyboard shortcuts).
-class ShellWindow {
+class AuxiliaryWindow {
 public:
-    virtual ~ShellWindow() = default;
+    virtual ~AuxiliaryWindow() = default;
     // Hides it; the window stays and can be shown again.
     virtual void close() = 0;
     // Activates the program, makes the window key and brings it to the front.
@@ -89,8 +89,8 @@ struct ShortcutsWindowContent {
 class ShellWindowFactory {
 public:
     virtual ~ShellWindowFactory() = default;
-    virtual std::shared_ptr<ShellWindow> makeSetupWindow(SetupWindowContent content) = 0;
-    virtual std::shared_ptr<ShellWindow> makeShortcutsWindow(ShortcutsWindowContent content) = 0;
+    virtual std::shared_ptr<AuxiliaryWindow> makeSetupWindow(SetupWindowContent content) = 0;
+    virtual std::shared_ptr<AuxiliaryWindow> makeShortcutsWindow(ShortcutsWindowContent content) = 0;
 };
 
 // Scrolling over the tray icon changes the output volume.

@@ -40,7 +40,7 @@ TEST_F(FirstRun, TrayChosenInTheSetupIsStoredAtOnceAndAppliedWhenTheSetupFinishe
     EXPECT_EQ(setup().getDisplayMode(), AppDisplayMode::menuBar);
     // Not applied: the setup window and the taskbar entry stay.
     EXPECT_TRUE(since().empty()) << since().front();
-    EXPECT_TRUE(static_cast<RecordingShellWindow&>(*rig.delegate->setupWindow()).isShown());
+    EXPECT_TRUE(static_cast<RecordingAuxiliaryWindow&>(*rig.delegate->setupWindow()).isShown());
 
     setup().onFinish();
     EXPECT_EQ(rig.defaults.boolValue(AppDelegate::setupCompleteKey), true);
@@ -67,27 +67,27 @@ TEST_F(FirstRun, ClosingTheSetupWindowLeavesTheSetupUnfinished) {
 TEST_F(FirstRun, EditPermissionsShowsANewSetupAtThePermissionsStepAndClosesTheOldOne) {
     setup().onFinish();
     resetMark();
-    rig.delegate->openSetupAction()();
+    rig.delegate->openSetupAction();
     EXPECT_EQ(since(), (Entries{"setupWindow 1.close", "setupWindow 2.make permissions", "activationPolicy regular",
                                 "setupWindow 2.show"}));
     EXPECT_TRUE(setup().startAtPermissions);
 
     // Opened again while shown: the shown one closes first.
     resetMark();
-    rig.delegate->openSetupAction()();
+    rig.delegate->openSetupAction();
     EXPECT_EQ(since(), (Entries{"setupWindow 2.close", "setupWindow 3.make permissions", "activationPolicy regular",
                                 "setupWindow 3.show"}));
 }
 
 TEST_F(FirstRun, InAReopenedSetupAModeIsAppliedOnTheNextTurnAndTheWindowStays) {
     setup().onFinish();
-    rig.delegate->openSetupAction()();
+    rig.delegate->openSetupAction();
     resetMark();
     setup().setDisplayMode(AppDisplayMode::menuBar);
     EXPECT_TRUE(since().empty());
     rig.vt.runUntilIdle();
     EXPECT_EQ(since(), (Entries{"displayMode.apply menuBar"}));
-    EXPECT_TRUE(static_cast<RecordingShellWindow&>(*rig.delegate->setupWindow()).isShown());
+    EXPECT_TRUE(static_cast<RecordingAuxiliaryWindow&>(*rig.delegate->setupWindow()).isShown());
 
     // Finishing again closes the window and applies the mode once more.
     resetMark();

@@ -2,7 +2,7 @@
 
 #include "ui/common/ViewTheme.h"
 #include "ui/windows/QtMainMenu.h"
-#include "ui/windows/QtShellWindow.h"
+#include "ui/windows/QtAuxiliaryWindow.h"
 #include "ui/windows/SetupWindow.h"
 #include "ui/windows/ShortcutsWindow.h"
 
@@ -11,7 +11,7 @@ namespace tembrel {
 QtShellWindowFactory::QtShellWindowFactory(PermissionSources permissions, std::shared_ptr<QtMainMenu> mainMenu)
     : permissions_(std::move(permissions)), mainMenu_(std::move(mainMenu)) {}
 
-std::shared_ptr<ShellWindow> QtShellWindowFactory::makeSetupWindow(SetupWindowContent content) {
+std::shared_ptr<AuxiliaryWindow> QtShellWindowFactory::makeSetupWindow(SetupWindowContent content) {
     SetupViewInputs inputs;
     inputs.iconManager = std::move(content.iconManager);
     inputs.appearanceStore = std::move(content.appearanceStore);
@@ -23,16 +23,16 @@ std::shared_ptr<ShellWindow> QtShellWindowFactory::makeSetupWindow(SetupWindowCo
     inputs.permissionSources = permissions_;
     auto* window = new SetupWindow(std::move(inputs));
     if (mainMenu_) mainMenu_->attachTo(window);
-    QtShellWindow::centreOnScreen(window);
-    return std::make_shared<QtShellWindow>(window);
+    QtAuxiliaryWindow::centreOnScreen(window);
+    return std::make_shared<QtAuxiliaryWindow>(window);
 }
 
-std::shared_ptr<ShellWindow> QtShellWindowFactory::makeShortcutsWindow(ShortcutsWindowContent content) {
+std::shared_ptr<AuxiliaryWindow> QtShellWindowFactory::makeShortcutsWindow(ShortcutsWindowContent content) {
     auto* window =
         new ShortcutsWindow(*content.hotKeys, *content.settings, ThemeLook::of(content.theme).accent);
     if (mainMenu_) mainMenu_->attachTo(window);
-    QtShellWindow::centreOnScreen(window);
-    return std::make_shared<QtShellWindow>(window);
+    QtAuxiliaryWindow::centreOnScreen(window);
+    return std::make_shared<QtAuxiliaryWindow>(window);
 }
 
 }  // namespace tembrel

@@ -16,8 +16,8 @@ class QtShellWindowFactory final : public ShellWindowFactory {
 public:
     explicit QtShellWindowFactory(PermissionSources permissions, std::shared_ptr<QtMainMenu> mainMenu = nullptr);
 
-    std::shared_ptr<ShellWindow> makeSetupWindow(SetupWindowContent content) override;
-    std::shared_ptr<ShellWindow> makeShortcutsWindow(ShortcutsWindowContent content) override;
+    std::shared_ptr<AuxiliaryWindow> makeSetupWindow(SetupWindowContent content) override;
+    std::shared_ptr<AuxiliaryWindow> makeShortcutsWindow(ShortcutsWindowContent content) override;
 
 private:
     PermissionSources permissions_;

@@ -16,7 +16,7 @@
 #include "ui/shortcuts/ShortcutsView.h"
 #include "ui/windows/AboutDialog.h"
 #include "ui/windows/QtMainMenu.h"
-#include "ui/windows/QtShellWindow.h"
+#include "ui/windows/QtAuxiliaryWindow.h"
 #include "ui/windows/QtShellWindowFactory.h"
 #include "ui/windows/SetupWindow.h"
 #include "ui/windows/ShortcutsWindow.h"
@@ -50,8 +50,8 @@ struct WindowsRig {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    static QWidget* windowOf(const std::shared_ptr<ShellWindow>& window) {
-        return window ? static_cast<QtShellWindow&>(*window).window() : nullptr;
+    static QWidget* windowOf(const std::shared_ptr<AuxiliaryWindow>& window) {
+        return window ? static_cast<QtAuxiliaryWindow&>(*window).window() : nullptr;
     }
     SetupWindow* setupWindow() const { return qobject_cast<SetupWindow*>(windowOf(rig.delegate->setupWindow())); }
     ShortcutsWindow* shortcutsWindow() const {
@@ -100,7 +100,7 @@ TEST_F(WindowsTest, SkipFinishesAndEditPermissionsReplacesTheSetupAtItsPermissio
     EXPECT_EQ(rig.defaults.boolValue(AppDelegate::setupCompleteKey), true);
     EXPECT_FALSE(first->isVisible());
 
-    rig.delegate->openSetupAction()();
+    rig.delegate->openSetupAction();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());  // released, not only hidden
     QPointer<SetupWindow> second = setupWindow();
@@ -111,7 +111,7 @@ TEST_F(WindowsTest, SkipFinishesAndEditPermissionsReplacesTheSetupAtItsPermissio
     EXPECT_EQ(second->view()->model().inputPermission().status().value(), InputMonitoringPermission::Status::granted);
 
     // Asked again while shown: the shown one goes.
-    rig.delegate->openSetupAction()();
+    rig.delegate->openSetupAction();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(second.isNull());
     EXPECT_TRUE(setupWindow()->isVisible());
@@ -258,7 +258,7 @@ TEST(WindowsScreenshots, SetupAndShortcutsWindowsWithTheirMenuBars) {
         ASSERT_TRUE(setupWindow());
         ASSERT_FALSE(windows.menuTitles(windows.menu->menuBarOf(setupWindow())).isEmpty());
         test::saveScreenshot(*setupWindow(), "windows-setup-welcome-" + suffix);
-        rig.delegate->openSetupAction()();
+        rig.delegate->openSetupAction();
         test::saveScreenshot(*setupWindow(), "windows-setup-permissions-" + suffix);
         rig.delegate->showShortcutsWindow();
         test::saveScreenshot(*shortcutsWindow(), "windows-shortcuts-" + suffix);

@@ -1,24 +1,24 @@
-#include "ui/windows/QtShellWindow.h"
+#include "ui/windows/QtAuxiliaryWindow.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
 namespace tembrel {
 
-QtShellWindow::QtShellWindow(QWidget* window) : window_(window) {}
+QtAuxiliaryWindow::QtAuxiliaryWindow(QWidget* window) : window_(window) {}
 
-QtShellWindow::~QtShellWindow() {
+QtAuxiliaryWindow::~QtAuxiliaryWindow() {
     if (window_) {
         window_->hide();
         window_->deleteLater();
     }
 }
 
-void QtShellWindow::close() {
+void QtAuxiliaryWindow::close() {
     if (window_) window_->close();
 }
 
-void QtShellWindow::makeKeyAndOrderFront() {
+void QtAuxiliaryWindow::makeKeyAndOrderFront() {
     if (!window_) return;
     if (window_->isMinimized()) window_->showNormal();
     window_->show();
@@ -26,7 +26,7 @@ void QtShellWindow::makeKeyAndOrderFront() {
     window_->activateWindow();
 }
 
-void QtShellWindow::centreOnScreen(QWidget* window) {
+void QtAuxiliaryWindow::centreOnScreen(QWidget* window) {
     window->adjustSize();
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return;

@@ -10,12 +10,12 @@ namespace tembrel {
 // One of our top-level windows as the delegate keeps it. It owns the window:
 // releasing it deletes the window on the event loop's next turn, since it
 // may be released from inside one of the window's own handlers.
-class QtShellWindow final : public ShellWindow {
+class QtAuxiliaryWindow final : public AuxiliaryWindow {
 public:
-    explicit QtShellWindow(QWidget* window);
-    ~QtShellWindow() override;
-    QtShellWindow(const QtShellWindow&) = delete;
-    QtShellWindow& operator=(const QtShellWindow&) = delete;
+    explicit QtAuxiliaryWindow(QWidget* window);
+    ~QtAuxiliaryWindow() override;
+    QtAuxiliaryWindow(const QtAuxiliaryWindow&) = delete;
+    QtAuxiliaryWindow& operator=(const QtAuxiliaryWindow&) = delete;
 
     // Closing only hides it.
     void close() override;
