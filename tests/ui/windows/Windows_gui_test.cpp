@@ -248,6 +248,7 @@ TEST_F(WindowsTest, AboutShowsTheProgramsVersion) {
 }
 
 TEST(WindowsScreenshots, SetupAndShortcutsWindowsWithTheirMenuBars) {
+    test::qtApplication();
     for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         const test::SystemScheme system(scheme);
         WindowsRig windows;
