@@ -141,7 +141,14 @@ void QtMainMenu::perform(MainMenuCommand command) {
             if (QWidget* window = QApplication::activeWindow()) window->close();
             return;
         case MainMenuCommand::minimize:
-            if (QWidget* window = QApplication::activeWindow()) window->showMinimized();
+            if (QWidget* window = QApplication::activeWindow()) {
+                // A window made without a minimize button (the keyboard-shortcuts window) stays.
+                const Qt::WindowFlags flags = window->windowFlags();
+                if (flags.testFlag(Qt::CustomizeWindowHint) && !flags.testFlag(Qt::WindowMinimizeButtonHint))
+                    QApplication::beep();
+                else
+                    window->showMinimized();
+            }
             return;
         case MainMenuCommand::undo:
         case MainMenuCommand::cut:

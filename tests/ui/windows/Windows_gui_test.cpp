@@ -231,7 +231,17 @@ TEST_F(WindowsTest, EditItemsActOnTheFocusedTextField) {
     EXPECT_EQ(field->text(), "hello");
     EXPECT_EQ(other->text(), "other");
 
-    // The Window items act on the active window.
+    // The Window items act on the active window; one made without a minimize
+    // button is not minimized.
+    rig.delegate->showShortcutsWindow();
+    activate(shortcutsWindow());
+    menu->action(MainMenuCommand::minimize)->trigger();
+    EXPECT_FALSE(shortcutsWindow()->isMinimized());
+    activate(&window);
+    menu->action(MainMenuCommand::minimize)->trigger();
+    EXPECT_TRUE(window.isMinimized());
+    window.showNormal();
+    activate(&window);
     menu->action(MainMenuCommand::close)->trigger();
     EXPECT_FALSE(window.isVisible());
 }
