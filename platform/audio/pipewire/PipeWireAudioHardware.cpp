@@ -183,6 +183,7 @@ void PipeWireAudioHardware::nodeReady(std::uint32_t id) {
     for (auto& [device, aggregate] : aggregates_) {
         if (aggregate.streams && !aggregate.captureSerial && node->name() == aggregate.streams->captureName()) {
             aggregate.captureSerial = node->serial;
+            aggregate.captureNode = id;
             moveStreamsIntoLocked(aggregate);
             return;
         }
@@ -200,7 +201,7 @@ void PipeWireAudioHardware::nodeReady(std::uint32_t id) {
 }
 
 void PipeWireAudioHardware::metadataChanged(std::uint32_t subject, const std::string& key) {
-    if (!connection_ || key != "target.object") return;
+    if (!connection_ || (key != "target.object" && key != "target.node")) return;
     releaseStrangerLocked(subject);
 }
 

@@ -88,6 +88,7 @@ private:
         std::int32_t pid = 0;
         std::unique_ptr<PipeWireTapStreams> streams;  // none once the daemon went away
         std::optional<std::uint64_t> captureSerial;   // known once the capture node is in the registry
+        std::uint32_t captureNode = 0;
         // The application's streams moved in, with the target each had before.
         std::map<std::uint32_t, std::optional<MetadataEntry>> moved;
     };
@@ -142,6 +143,9 @@ private:
     void restoreStreamsLocked(Aggregate& aggregate);
     void releaseStrangerLocked(std::uint32_t node);
     bool isOwnCaptureSerialLocked(const std::string& value) const;
+    // The aggregate whose capture stream a target entry names (target.object: serial or
+    // name; target.node: id or name).
+    Aggregate* aggregateTargetedLocked(const std::string& key, const std::string& value);
     // Stops every started proc of a device and waits for the data thread (call without the lock).
     void stopProcs(AudioObjectID device, AudioDeviceIOProcID procID);
 

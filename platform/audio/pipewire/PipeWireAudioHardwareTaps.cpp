@@ -10,6 +10,7 @@ namespace tembrel {
 namespace {
 
 constexpr const char* kTargetKey = "target.object";
+constexpr const char* kNodeKey = "target.node";
 constexpr const char* kIdType = "Spa:Id";
 
 std::optional<std::uint64_t> serialIn(const std::string& value) {
@@ -225,23 +226,34 @@ void PipeWireAudioHardware::restoreStreamsLocked(Aggregate& aggregate) {
     aggregate.moved.clear();
 }
 
+PipeWireAudioHardware::Aggregate* PipeWireAudioHardware::aggregateTargetedLocked(const std::string& key,
+                                                                                 const std::string& value) {
+    const std::optional<std::uint64_t> number = serialIn(value);
+    for (auto& [device, aggregate] : aggregates_) {
+        if (!aggregate.captureSerial) continue;
+        if (aggregate.streams && value == aggregate.streams->captureName()) return &aggregate;
+        if (key == kTargetKey && number == aggregate.captureSerial) return &aggregate;
+        if (key == kNodeKey && number == aggregate.captureNode) return &aggregate;
+    }
+    return nullptr;
+}
+
 void PipeWireAudioHardware::releaseStrangerLocked(std::uint32_t id) {
     const PipeWireGraph& graph = connection_->graph();
     const GraphNode* node = graph.node(id);
-    const std::optional<std::string> target = graph.metadataValue(id, kTargetKey);
-    if (!node || !target || graph.isOwn(*node)) return;
-    const std::optional<std::uint64_t> serial = serialIn(*target);
-    if (!serial) return;
-    for (auto& [device, aggregate] : aggregates_) {
-        if (aggregate.captureSerial != serial || aggregate.moved.contains(id)) continue;
-        // The session manager restored a target it saw us write for another application.
+    if (!node || graph.isOwn(*node)) return;
+    // The session manager restores, by role, a target it saw us write for another
+    // application (as target.object or target.node): that stream is let go at once.
+    for (const char* key : {kTargetKey, kNodeKey}) {
+        const std::optional<std::string> target = graph.metadataValue(id, key);
+        if (!target) continue;
+        Aggregate* aggregate = aggregateTargetedLocked(key, *target);
+        if (!aggregate || aggregate->moved.contains(id)) continue;
         const std::optional<std::int32_t> pid = graph.pidOf(*node);
-        if (pid && *pid == aggregate.pid) {
-            aggregate.moved[id] = std::nullopt;  // already where it belongs; remember it
-        } else {
-            connection_->setMetadata(id, kTargetKey, {}, std::nullopt);
-        }
-        return;
+        if (pid && *pid == aggregate->pid)
+            aggregate->moved[id] = std::nullopt;  // already where it belongs; remember it
+        else
+            connection_->setMetadata(id, key, {}, std::nullopt);
     }
 }
 

@@ -57,13 +57,13 @@ TEST(PipeWireDevices, DefaultOutputIsReadWrittenAndFollowedWhenChangedElsewhere)
     ASSERT_EQ(writeSystemDefaultDevice(*rig.hw, kDefaultOutputDeviceProperty, headphones), kAudioOK);
     ASSERT_TRUE(rig.pumpUntil([&] { return heard > 0; }));
     EXPECT_EQ(readSystemDefaultDevice(*rig.hw, kDefaultOutputDeviceProperty), headphones);
-    EXPECT_NE(rig.daemon.run({"pw-metadata", "0", "default.configured.audio.sink"}).find("headphones"),
+    EXPECT_NE(rig.daemon->run({"pw-metadata", "0", "default.configured.audio.sink"}).find("headphones"),
               std::string::npos);
-    EXPECT_NE(rig.daemon.run({"pactl", "get-default-sink"}).find("headphones"), std::string::npos);
+    EXPECT_NE(rig.daemon->run({"pactl", "get-default-sink"}).find("headphones"), std::string::npos);
 
     // Another program's change is heard and read.
     heard = 0;
-    rig.daemon.run({"pactl", "set-default-sink", "speakers"});
+    rig.daemon->run({"pactl", "set-default-sink", "speakers"});
     ASSERT_TRUE(rig.pumpUntil([&] { return heard > 0; }));
     EXPECT_EQ(readSystemDefaultDevice(*rig.hw, kDefaultOutputDeviceProperty), speakers);
 
@@ -75,7 +75,7 @@ TEST(PipeWireDevices, DefaultOutputIsReadWrittenAndFollowedWhenChangedElsewhere)
 
 // pactl prints the volume as a percentage of the scalar (its cube-root scale).
 int pactlPercent(PipeWireRig& rig, const std::string& sink) {
-    const std::string out = rig.daemon.run({"pactl", "get-sink-volume", sink});
+    const std::string out = rig.daemon->run({"pactl", "get-sink-volume", sink});
     std::smatch m;
     if (!std::regex_search(out, m, std::regex("(\\d+)%"))) return -1;
     return std::stoi(m[1]);
@@ -103,7 +103,7 @@ TEST(PipeWireDevices, VolumeScalarMatchesWhatPactlReportsBothWays) {
         })) << read;
     }
 
-    rig.daemon.run({"pactl", "set-sink-volume", "speakers", "30%"});
+    rig.daemon->run({"pactl", "set-sink-volume", "speakers", "30%"});
     float read = -1;
     EXPECT_TRUE(rig.pumpUntil([&] {
         return readFloat32(*rig.hw, speakers, volume, read) == kAudioOK && std::fabs(read - 0.30f) < 0.005f;

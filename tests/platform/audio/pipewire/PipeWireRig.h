@@ -125,7 +125,8 @@ private:
 struct PipeWireRig {
     static constexpr std::int32_t ownPid = 1;
 
-    PipeWireDaemon daemon;
+    // None in a helper process that works on a daemon started by its parent.
+    std::optional<PipeWireDaemon> daemon;
     SteadyClock clock;
     RunLoop loop{clock};
     std::mutex wakeMutex;
@@ -139,8 +140,11 @@ struct PipeWireRig {
     std::shared_ptr<MasterVolumeStore> master;
     std::shared_ptr<ProcessTapManager> manager;
 
-    explicit PipeWireRig(int quantum = 1024) : daemon(quantum) {
-        daemon.exportEnvironment();
+    explicit PipeWireRig(std::optional<int> quantum = 1024) {
+        if (quantum) {
+            daemon.emplace(*quantum);
+            daemon->exportEnvironment();
+        }
         loop.setWakeUpHandler([this] {
             std::lock_guard lock(wakeMutex);
             wake = true;
@@ -184,7 +188,7 @@ struct PipeWireRig {
 
     // An application (a real player) known to the workspace.
     ChildProcess play(const std::vector<std::string>& argv, const std::string& name) {
-        ChildProcess player = daemon.spawn(argv);
+        ChildProcess player = daemon->spawn(argv);
         ws.addRunningApplication(RunningApplication{player.pid(), name, "org.example." + name, std::nullopt});
         return player;
     }

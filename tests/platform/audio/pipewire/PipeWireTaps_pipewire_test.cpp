@@ -22,7 +22,7 @@ std::vector<Player> players() {
 class PipeWireTapsTest : public ::testing::TestWithParam<Player> {
 protected:
     ChildProcess start(PipeWireRig& rig, double frequency, const std::string& suffix = "") {
-        const auto file = rig.daemon.folder() / ("sine" + std::to_string(static_cast<int>(frequency)) + suffix + ".wav");
+        const auto file = rig.daemon->folder() / ("sine" + std::to_string(static_cast<int>(frequency)) + suffix + ".wav");
         writeSineWav(file, frequency, kAmplitude, 60);
         std::vector<std::string> argv = GetParam().argv;
         argv.push_back(file.string());
@@ -34,7 +34,7 @@ TEST_P(PipeWireTapsTest, TappedAtHalfGainTheSpeakersPlayOnlyTheTapAtHalfLevel) {
     PipeWireRig rig;
     ASSERT_NE(rig.hw, nullptr);
     rig.make();
-    MonitorRecorder speakers(rig.daemon, "speakers");
+    MonitorRecorder speakers(*rig.daemon, "speakers");
     ChildProcess app = start(rig, 440);
     ASSERT_TRUE(rig.pumpUntil([&] { return rig.isPlaying(app.pid()); }));
     EXPECT_NEAR(speakers.nextLevel(), kFullLevel, kFullLevel * 0.01);
@@ -52,7 +52,7 @@ TEST_P(PipeWireTapsTest, BassBandAtPlusSixRaisesALowSineBySixDecibels) {
     PipeWireRig rig;
     ASSERT_NE(rig.hw, nullptr);
     rig.make();
-    MonitorRecorder speakers(rig.daemon, "speakers");
+    MonitorRecorder speakers(*rig.daemon, "speakers");
     ChildProcess app = start(rig, 30);
     ASSERT_TRUE(rig.tapped(app.pid()));
     const double flat = speakers.nextLevel(0.5);
@@ -65,8 +65,8 @@ TEST_P(PipeWireTapsTest, AnApplicationsOwnDeviceMovesOnlyThatApplication) {
     PipeWireRig rig;
     ASSERT_NE(rig.hw, nullptr);
     rig.make();
-    MonitorRecorder speakers(rig.daemon, "speakers");
-    MonitorRecorder headphones(rig.daemon, "headphones");
+    MonitorRecorder speakers(*rig.daemon, "speakers");
+    MonitorRecorder headphones(*rig.daemon, "headphones");
     ChildProcess app = start(rig, 440);
     ChildProcess other = start(rig, 440, "-other");
     ASSERT_TRUE(rig.tapped(app.pid()));
