@@ -163,6 +163,7 @@ struct PipeWireRig {
     // Builds the stores and the manager the way the application delegate does (not started).
     ProcessTapManager& make() {
         devices = OutputDeviceStore::create(*hw, defaults, loop);
+        devices->startListening();
         settings = std::make_unique<AppSettings>(defaults);
         master = MasterVolumeStore::create(devices, *hw, defaults);
         manager = ProcessTapManager::create(master, devices, *settings, *hw, ws, defaults, loop,
