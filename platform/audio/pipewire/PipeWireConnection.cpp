@@ -27,6 +27,7 @@ namespace {
 constexpr int kMaxChannels = 64;
 constexpr long kFirstRetryNs = 50'000'000;   // 50 ms
 constexpr long kLastRetryNs = 2'000'000'000; // 2 s
+constexpr long kAttemptNs = 2'000'000'000;   // time for one attempt's round trips
 
 PropertyMap propsOf(const spa_dict* dict) {
     PropertyMap map;
@@ -129,17 +130,20 @@ struct PipeWireConnection::Impl {
         pw_loop_update_timer(pw_thread_loop_get_loop(threadLoop), retryTimer, &value, nullptr, false);
     }
 
+    // Runs after a loss, and again after each attempt: a connection that does not
+    // become complete in time (say, to a daemon that was just going away) is dropped
+    // and tried again later.
     static void onRetryTimer(void* data, std::uint64_t) {
         auto* self = static_cast<Impl*>(data);
         if (!self->lost) return;
         if (self->core) {
-            // First turn after the loss: out of the core's own callback now.
-            self->observer.connectionLost();
+            const bool wasComplete = self->connected;
+            if (wasComplete) self->observer.connectionLost();
             self->disconnectCore();
-            self->observer.graphChanged();
+            if (wasComplete) self->observer.graphChanged();
         }
         if (self->connectCore()) {
-            logLine("PipeWire: reconnecting to the daemon");
+            self->armRetry(kAttemptNs);
             return;  // the rest follows the round trips
         }
         self->armRetry(self->retryDelayNs);
@@ -184,12 +188,14 @@ struct PipeWireConnection::Impl {
 
     static void onCoreError(void* data, std::uint32_t id, int, int res, const char* message) {
         auto* self = static_cast<Impl*>(data);
-        if (id != PW_ID_CORE || res != -EPIPE || self->lost) return;
-        logLine(std::string("PipeWire: lost the connection to the daemon (") +
-                makeValidUtf8(message ? message : "") + ")");
-        self->lost = true;
-        self->retryDelayNs = kFirstRetryNs;
-        self->armRetry(1);
+        if (id != PW_ID_CORE || res != -EPIPE) return;
+        if (!self->lost) {
+            logLine(std::string("PipeWire: lost the connection to the daemon (") +
+                    makeValidUtf8(message ? message : "") + ")");
+            self->lost = true;
+            self->retryDelayNs = kFirstRetryNs;
+        }
+        self->armRetry(1);  // out of the core's own callback
         pw_thread_loop_signal(self->threadLoop, false);
     }
 

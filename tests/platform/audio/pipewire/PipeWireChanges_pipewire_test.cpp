@@ -1,6 +1,8 @@
 // A sink removed, the default changed elsewhere, the daemon restarted: no crash, taps rebuilt, nothing silent.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "PipeWireRig.h"
 
 namespace tembrel::test {
@@ -9,27 +11,40 @@ namespace {
 constexpr float kAmplitude = 0.4f;
 const double kHalfLevel = static_cast<double>(kAmplitude) / std::sqrt(2.0) * 0.5;
 
-bool near(double level, double expected) { return std::fabs(level - expected) <= expected * 0.01; }
 
-// The application delegate's device pipelines, reduced to what the engine needs here:
-// a rebuild when the set of devices or the default output changes.
+// The application delegate's device pipelines that rebuild the taps: the set of
+// device UIDs changed (debounced 600 ms), or the system default output changed
+// (debounced 400 ms) while no device is selected.
 struct RebuildOnChange {
-    PipeWireRig& rig;
-    PropertyListenerToken devices = kNoListener;
-    PropertyListenerToken defaultOutput = kNoListener;
     int rebuilds = 0;
+    Cancellable deviceSet;
+    Cancellable defaultOutput;
 
-    explicit RebuildOnChange(PipeWireRig& r) : rig(r) {
-        auto rebuild = [this](std::span<const PropertyAddress>) {
-            ++rebuilds;
-            rig.manager->rebuildAllTaps();
-        };
-        rig.hw->addPropertyListener(kSystemObject, {kDevicesProperty}, rebuild, devices);
-        rig.hw->addPropertyListener(kSystemObject, {kDefaultOutputDeviceProperty}, rebuild, defaultOutput);
-    }
-    ~RebuildOnChange() {
-        rig.hw->removePropertyListener(kSystemObject, {kDevicesProperty}, devices);
-        rig.hw->removePropertyListener(kSystemObject, {kDefaultOutputDeviceProperty}, defaultOutput);
+    explicit RebuildOnChange(PipeWireRig& rig) {
+        ProcessTapManager* manager = rig.manager.get();
+        OutputDeviceStore* devices = rig.devices.get();
+        deviceSet = devices->availableDevices()
+                        .publisher()
+                        .map([](const std::vector<OutputDevice>& list) {
+                            std::set<std::string> uids;
+                            for (const OutputDevice& d : list) uids.insert(d.uid);
+                            return uids;
+                        })
+                        .removeDuplicates()
+                        .dropFirst()
+                        .debounce(milliseconds(600), rig.loop)
+                        .sink([this, manager](const std::set<std::string>&) {
+                            ++rebuilds;
+                            manager->rebuildAllTaps();
+                        });
+        defaultOutput = devices->systemDefaultOutputChanged()
+                            .publisher()
+                            .debounce(milliseconds(400), rig.loop)
+                            .sink([this, manager, devices] {
+                                if (devices->selectedDeviceUID().value()) return;
+                                ++rebuilds;
+                                manager->rebuildAllTaps();
+                            });
     }
 };
 
@@ -39,11 +54,13 @@ ChildProcess startPlayer(PipeWireRig& rig, const std::string& name) {
     return rig.play({"pw-play", file.string()}, name);
 }
 
-// Taps at half gain; true once the level is heard on the sink.
-bool tappedAtHalf(PipeWireRig& rig, pid_t pid, const MonitorRecorder& sink) {
-    if (!rig.tapped(pid)) return false;
+// Taps at half gain; succeeds once the level is heard on the sink.
+::testing::AssertionResult tappedAtHalf(PipeWireRig& rig, pid_t pid, const MonitorRecorder& sink) {
+    if (!rig.tapped(pid)) return ::testing::AssertionFailure() << "not tapped";
     rig.manager->setVolume(pid, 0.5f);
-    return near(sink.nextLevel(), kHalfLevel);
+    double level = 0;
+    if (!sink.settlesAt(kHalfLevel, level)) return ::testing::AssertionFailure() << "level " << level;
+    return ::testing::AssertionSuccess();
 }
 
 TEST(PipeWireChanges, RemovingTheTapsSinkKeepsItPlayingOnTheDefaultAndTheRebuildRetargetsIt) {
@@ -59,12 +76,14 @@ TEST(PipeWireChanges, RemovingTheTapsSinkKeepsItPlayingOnTheDefaultAndTheRebuild
     rig.manager->setOutputDevice(std::string("extra"), app.pid());
     ASSERT_TRUE(rig.tapped(app.pid()));
     rig.manager->setVolume(app.pid(), 0.5f);
-    ASSERT_LT(speakers.nextLevel(), 1e-4);
+    double silent = 1;
+    ASSERT_TRUE(speakers.settlesAt(0, silent)) << silent;
 
     // Without the engine: the playback stream falls back to the default sink.
     rig.daemon->run({"pactl", "unload-module", module.substr(0, module.find('\n'))});
     ASSERT_TRUE(rig.pumpUntil([&] { return !rig.devices->isDeviceAvailable("extra"); }));
-    EXPECT_TRUE(near(speakers.nextLevel(0.3, 0.3), kHalfLevel));
+    double level = 0;
+    EXPECT_TRUE(speakers.settlesAt(kHalfLevel, level)) << level;
 
     // The rebuild taps it again on the target device.
     rig.manager->rebuildAllTaps();
@@ -84,7 +103,8 @@ TEST(PipeWireChanges, ADefaultChangedElsewhereIsFollowedByTheRebuild) {
     rig.daemon->run({"pactl", "set-default-sink", "headphones"});
     ASSERT_TRUE(rig.pumpUntil([&] { return delegate.rebuilds > 0; }));
     EXPECT_TRUE(tappedAtHalf(rig, app.pid(), headphones));
-    EXPECT_LT(speakers.nextLevel(), 1e-4);
+    double silent = 1;
+    EXPECT_TRUE(speakers.settlesAt(0, silent)) << silent;
 }
 
 TEST(PipeWireChanges, ADaemonRestartIsSurvivedAndTheTapsAreRebuilt) {
@@ -100,7 +120,8 @@ TEST(PipeWireChanges, ADaemonRestartIsSurvivedAndTheTapsAreRebuilt) {
     }
     ASSERT_TRUE(rig.pumpUntil([&] { return rig.hw->isConnected() && rig.device("speakers").has_value(); },
                               std::chrono::seconds(10)));
-    EXPECT_TRUE(rig.manager->taps().empty());
+    // The rebuild lets go of the tap of the player that went with the daemon.
+    EXPECT_TRUE(rig.pumpUntil([&] { return delegate.rebuilds > 0 && rig.manager->taps().empty(); }));
     EXPECT_TRUE(rig.hw->canCaptureOtherApplications());
 
     MonitorRecorder speakers(*rig.daemon, "speakers");

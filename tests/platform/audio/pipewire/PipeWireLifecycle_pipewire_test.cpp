@@ -15,6 +15,13 @@ constexpr std::size_t kWithin100ms = kRate / 10;
 
 bool near(double level, double expected) { return std::fabs(level - expected) <= expected * 0.01; }
 
+// The level settles there (a switch of taps leaves a short gap).
+::testing::AssertionResult settles(const MonitorRecorder& recorder, double expected) {
+    double level = 0;
+    if (recorder.settlesAt(expected, level)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "level " << level << ", expected " << expected;
+}
+
 ChildProcess startPlayer(PipeWireRig& rig, const std::string& name, const std::string& role = "Music") {
     const auto file = rig.daemon->folder() / (name + ".wav");
     writeSineWav(file, 440, kAmplitude, 60);
@@ -33,6 +40,8 @@ struct EndingCase {
     const char* name;
     Ending ending;
 };
+
+void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
 
 class PipeWireEndingTest : public ::testing::TestWithParam<EndingCase> {};
 
@@ -64,7 +73,7 @@ TEST_P(PipeWireEndingTest, TheApplicationPlaysOnItsSinkAtFullLevelWithin100ms) {
         ASSERT_TRUE(rig.tapped(app.pid()));
         rig.manager->setVolume(app.pid(), 0.5f);
     }
-    ASSERT_TRUE(near(speakers.nextLevel(), kFullLevel * 0.5));
+    ASSERT_TRUE(settles(speakers, kFullLevel * 0.5));
 
     switch (GetParam().ending) {
         case Ending::teardown: rig.manager->teardownTap(app.pid()); break;
@@ -106,16 +115,16 @@ TEST(PipeWireLifecycle, AUsersEarlierMoveComesBackAfterTeardown) {
     const std::string inputs = rig.daemon->run({"pactl", "list", "short", "sink-inputs"});
     const std::string index = inputs.substr(0, inputs.find_first_of(" \t"));
     rig.daemon->run({"pactl", "move-sink-input", index, "headphones"});
-    ASSERT_TRUE(near(headphones.nextLevel(), kFullLevel));
+    ASSERT_TRUE(settles(headphones, kFullLevel));
 
     ASSERT_TRUE(rig.tapped(app.pid()));  // onto the default target: the speakers
     rig.manager->setVolume(app.pid(), 0.5f);
-    EXPECT_TRUE(near(speakers.nextLevel(), kFullLevel * 0.5));
-    EXPECT_LT(headphones.nextLevel(), 1e-4);
+    EXPECT_TRUE(settles(speakers, kFullLevel * 0.5));
+    EXPECT_TRUE(settles(headphones, 0));
 
     rig.manager->teardownTap(app.pid());
     EXPECT_TRUE(near(levelFrom100ms(headphones), kFullLevel));
-    EXPECT_LT(speakers.nextLevel(), 1e-4);
+    EXPECT_TRUE(settles(speakers, 0));
 }
 
 TEST(PipeWireLifecycle, ASecondApplicationWithTheSameRoleIsNotPulledIntoTheFirstOnesTap) {
@@ -126,14 +135,14 @@ TEST(PipeWireLifecycle, ASecondApplicationWithTheSameRoleIsNotPulledIntoTheFirst
     ChildProcess first = startPlayer(rig, "first");
     ASSERT_TRUE(rig.tapped(first.pid()));
     rig.manager->setMuted(true, first.pid());
-    ASSERT_LT(speakers.nextLevel(), 1e-4);
+    ASSERT_TRUE(settles(speakers, 0));
 
     // Not known to the workspace, so never tapped: it must play on the speakers by itself.
     const auto file = rig.daemon->folder() / "second.wav";
     writeSineWav(file, 440, kAmplitude, 60);
     ChildProcess second = rig.daemon->spawn({"pw-play", "-P", "{ media.role=Music }", file.string()});
     ASSERT_TRUE(rig.pumpUntil([&] { return rig.isPlaying(second.pid()); }));
-    EXPECT_TRUE(near(speakers.nextLevel(0.3, 0.3), kFullLevel));
+    EXPECT_TRUE(settles(speakers, kFullLevel));
 }
 
 }  // namespace

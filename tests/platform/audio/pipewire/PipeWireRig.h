@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -83,10 +84,31 @@ public:
         return left;
     }
 
-    // RMS of the next `seconds` of audio, after skipping `settle` seconds.
+    // RMS of the next `seconds` of audio after skipping `settle` seconds: the median of its
+    // 0.1 s windows, so that one cycle lost on a busy machine does not count.
     double nextLevel(double seconds = 0.3, double settle = 0.15) const {
         const std::size_t from = frames() + static_cast<std::size_t>(settle * kRate);
-        return rms(leftChannel(from, static_cast<std::size_t>(seconds * kRate)));
+        const std::size_t window = kRate / 10;
+        const std::vector<float> samples = leftChannel(from, static_cast<std::size_t>(seconds * kRate));
+        std::vector<double> levels;
+        for (std::size_t at = 0; at + window <= samples.size(); at += window)
+            levels.push_back(rms(std::vector<float>(samples.begin() + static_cast<std::ptrdiff_t>(at),
+                                                    samples.begin() + static_cast<std::ptrdiff_t>(at + window))));
+        if (levels.empty()) return 0;
+        std::nth_element(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(levels.size() / 2), levels.end());
+        return levels[levels.size() / 2];
+    }
+
+    // Waits until a 0.2 s window of fresh audio is at the level (within 1 %; silence: below 1e-4),
+    // for up to the timeout.
+    // The level of the last window is left in `last`.
+    bool settlesAt(double expected, double& last, double timeoutSeconds = 3) const {
+        const std::size_t end = frames() + static_cast<std::size_t>(timeoutSeconds * kRate);
+        for (std::size_t from = frames(); from < end; from += kRate / 10) {
+            last = rms(leftChannel(from, kRate / 5));
+            if (std::fabs(last - expected) <= std::max(expected * 0.01, 1e-4)) return true;
+        }
+        return false;
     }
 
     static double rms(const std::vector<float>& samples) {

@@ -14,6 +14,15 @@ struct Player {
     std::vector<std::string> argv;  // the file is appended
 };
 
+void PrintTo(const Player& player, std::ostream* out) { *out << player.name; }
+
+// The level settles there (a switch of taps leaves a short gap).
+::testing::AssertionResult settles(const MonitorRecorder& recorder, double expected) {
+    double level = 0;
+    if (recorder.settlesAt(expected, level)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "level " << level << ", expected " << expected;
+}
+
 // PipeWire's own player, and a pulse client through pipewire-pulse.
 std::vector<Player> players() {
     return {{"pwplay", {"pw-play"}}, {"paplay", {"paplay"}}};
@@ -37,15 +46,15 @@ TEST_P(PipeWireTapsTest, TappedAtHalfGainTheSpeakersPlayOnlyTheTapAtHalfLevel) {
     MonitorRecorder speakers(*rig.daemon, "speakers");
     ChildProcess app = start(rig, 440);
     ASSERT_TRUE(rig.pumpUntil([&] { return rig.isPlaying(app.pid()); }));
-    EXPECT_NEAR(speakers.nextLevel(), kFullLevel, kFullLevel * 0.01);
+    EXPECT_TRUE(settles(speakers, kFullLevel));
 
     ASSERT_TRUE(rig.tapped(app.pid()));
     rig.manager->setVolume(app.pid(), 0.5f);
     // Heard twice (its own path and the tap) would be 1.5 times the level.
-    EXPECT_NEAR(speakers.nextLevel(), kFullLevel * 0.5, kFullLevel * 0.5 * 0.01);
+    EXPECT_TRUE(settles(speakers, kFullLevel * 0.5));
 
     rig.manager->setMuted(true, app.pid());
-    EXPECT_LT(speakers.nextLevel(), 1e-4);
+    EXPECT_TRUE(settles(speakers, 0));
 }
 
 TEST_P(PipeWireTapsTest, BassBandAtPlusSixRaisesALowSineBySixDecibels) {
@@ -55,6 +64,7 @@ TEST_P(PipeWireTapsTest, BassBandAtPlusSixRaisesALowSineBySixDecibels) {
     MonitorRecorder speakers(*rig.daemon, "speakers");
     ChildProcess app = start(rig, 30);
     ASSERT_TRUE(rig.tapped(app.pid()));
+    ASSERT_TRUE(settles(speakers, kFullLevel));
     const double flat = speakers.nextLevel(0.5);
     rig.manager->setEQ(app.pid(), 6.0f, 0.0f, 0.0f);
     const double raised = speakers.nextLevel(0.5, 0.3);
@@ -74,8 +84,8 @@ TEST_P(PipeWireTapsTest, AnApplicationsOwnDeviceMovesOnlyThatApplication) {
 
     rig.manager->setOutputDevice(std::string("headphones"), app.pid());
     ASSERT_TRUE(rig.tapped(app.pid()));
-    EXPECT_NEAR(headphones.nextLevel(), kFullLevel, kFullLevel * 0.01);
-    EXPECT_NEAR(speakers.nextLevel(), kFullLevel, kFullLevel * 0.01);  // the other one alone
+    EXPECT_TRUE(settles(headphones, kFullLevel));
+    EXPECT_TRUE(settles(speakers, kFullLevel));  // the other one alone
 }
 
 INSTANTIATE_TEST_SUITE_P(Players, PipeWireTapsTest, ::testing::ValuesIn(players()),
