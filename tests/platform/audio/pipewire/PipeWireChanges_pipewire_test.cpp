@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "PipeWireRig.h"
+#include "support/PipeWireRig.h"
 
 namespace tembrel::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <regex>
 
 #include "engine/HardwareServices.h"
-#include "PipeWireRig.h"
+#include "support/PipeWireRig.h"
 
 namespace tembrel::test {
 namespace {

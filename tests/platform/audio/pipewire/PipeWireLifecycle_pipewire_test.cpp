@@ -4,7 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "PipeWireRig.h"
+#include "support/PipeWireRig.h"
 
 namespace tembrel::test {
 namespace {

@@ -1,7 +1,7 @@
 // Real players tapped by the engine: levels, tone, devices and what is left after the taps go.
 #include <gtest/gtest.h>
 
-#include "PipeWireRig.h"
+#include "support/PipeWireRig.h"
 
 namespace tembrel::test {
 namespace {

@@ -140,6 +140,8 @@ private:
     ChildProcess process_;
 };
 
+// Header only: users link the engine and the PipeWire back end.
+//
 // The engine (tap manager, device store, master volume) on the PipeWire back
 // end of a private daemon, with its run loop driven by the test thread on the
 // real clock. Members go in reverse order: the manager lets go of its taps
