@@ -9,6 +9,17 @@
 namespace tembrel::test {
 namespace {
 
+TEST(PipeWireDevices, NoDaemonGivesNoHardwareAndOneLogLine) {
+    TemporaryDirectory empty;
+    ::setenv("XDG_RUNTIME_DIR", empty.path().c_str(), 1);
+    ::unsetenv("PIPEWIRE_REMOTE");
+    CapturingLogSink log;
+    SteadyClock clock;
+    RunLoop loop(clock);
+    EXPECT_EQ(PipeWireAudioHardware::connect(loop), nullptr);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"No PipeWire daemon answered"});
+}
+
 TEST(PipeWireDevices, ListsTheSinksWithNamesUIDsAndTransport) {
     PipeWireRig rig;
     ASSERT_NE(rig.hw, nullptr);

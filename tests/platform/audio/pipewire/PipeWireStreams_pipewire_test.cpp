@@ -28,8 +28,9 @@ const double kFullLevel = static_cast<double>(kAmplitude) / std::sqrt(2.0);
 }
 
 // A player that pauses its stream on SIGUSR1 and resumes it on SIGUSR2, as a
-// media player's pause button does (pipewire's own tools cannot pause). It is
-// this test binary run again (see the disabled test below).
+// media player's pause button does (pipewire's own tools cannot pause), and opens
+// a second stream on SIGHUP. It is this test binary run again (see the disabled
+// test below).
 ChildProcess startPausablePlayer(PipeWireRig& rig) {
     ChildProcess player({std::filesystem::read_symlink("/proc/self/exe").string(),
                          "--gtest_filter=PipeWireTestPlayer.DISABLED_PlaysAndPausesOnSignals",
@@ -60,6 +61,24 @@ TEST(PipeWireStreams, TheProcessListFollowsAPausedAndAResumedStream) {
     EXPECT_TRUE(settles(speakers, kFullLevel * 0.5));
 }
 
+TEST(PipeWireStreams, ASecondStreamOfATappedApplicationJoinsItsTap) {
+    PipeWireRig rig;
+    ASSERT_NE(rig.hw, nullptr);
+    rig.make();
+    MonitorRecorder speakers(*rig.daemon, "speakers");
+    ChildProcess player = startPausablePlayer(rig);
+    ASSERT_TRUE(rig.tapped(player.pid()));
+    rig.manager->setMuted(true, player.pid());
+    ASSERT_TRUE(settles(speakers, 0));
+
+    // Outside the tap it would be heard at full level.
+    player.signal(SIGHUP);
+    ASSERT_TRUE(rig.pumpUntil([&] { return rig.daemon->run({"pw-cli", "ls", "Node"}).find("node.name = \"second\"") != std::string::npos; }));
+    EXPECT_TRUE(settles(speakers, 0));
+    double level = 0;
+    EXPECT_FALSE(speakers.settlesAt(kFullLevel, level, 1.0)) << level;
+}
+
 TEST(PipeWireStreams, AStreamThatAsksNotToBeMovedIsNotTappedAndKeepsPlaying) {
     PipeWireRig rig;
     ASSERT_NE(rig.hw, nullptr);
@@ -85,6 +104,7 @@ struct PausablePlayer {
     pw_main_loop* loop = nullptr;
     pw_stream* stream = nullptr;
     double phase = 0;
+    PausablePlayer* second = nullptr;
 
     static void onProcess(void* data) {
         auto* self = static_cast<PausablePlayer*>(data);
@@ -107,6 +127,39 @@ struct PausablePlayer {
     }
     static void onPause(void* data, int) { pw_stream_set_active(static_cast<PausablePlayer*>(data)->stream, false); }
     static void onResume(void* data, int) { pw_stream_set_active(static_cast<PausablePlayer*>(data)->stream, true); }
+    static void onSecondStream(void* data, int) {
+        auto* self = static_cast<PausablePlayer*>(data);
+        if (self->second) return;
+        self->second = new PausablePlayer;  // lives as long as the process
+        self->second->loop = self->loop;
+        self->second->connect("second");
+    }
+
+    void connect(const char* name) {
+        static const pw_stream_events events = [] {
+            pw_stream_events e{};
+            e.version = PW_VERSION_STREAM_EVENTS;
+            e.process = &PausablePlayer::onProcess;
+            return e;
+        }();
+        stream = pw_stream_new_simple(pw_main_loop_get_loop(loop), name,
+                                      pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback",
+                                                        PW_KEY_MEDIA_ROLE, "Music", PW_KEY_NODE_NAME, name, nullptr),
+                                      &events, this);
+        std::uint8_t buffer[1024];
+        spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof(buffer));
+        spa_audio_info_raw info{};
+        info.format = SPA_AUDIO_FORMAT_F32;
+        info.channels = 2;
+        info.rate = kRate;
+        info.position[0] = SPA_AUDIO_CHANNEL_FL;
+        info.position[1] = SPA_AUDIO_CHANNEL_FR;
+        const spa_pod* params[1] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};
+        pw_stream_connect(stream, PW_DIRECTION_OUTPUT, PW_ID_ANY,
+                          static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
+                                                       PW_STREAM_FLAG_RT_PROCESS),
+                          params, 1);
+    }
 };
 
 TEST(PipeWireTestPlayer, DISABLED_PlaysAndPausesOnSignals) {
@@ -115,36 +168,15 @@ TEST(PipeWireTestPlayer, DISABLED_PlaysAndPausesOnSignals) {
     sigemptyset(&signals);
     sigaddset(&signals, SIGUSR1);
     sigaddset(&signals, SIGUSR2);
+    sigaddset(&signals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     pw_init(nullptr, nullptr);
     PausablePlayer player;
     player.loop = pw_main_loop_new(nullptr);
-    static const pw_stream_events events = [] {
-        pw_stream_events e{};
-        e.version = PW_VERSION_STREAM_EVENTS;
-        e.process = &PausablePlayer::onProcess;
-        return e;
-    }();
-    player.stream = pw_stream_new_simple(
-        pw_main_loop_get_loop(player.loop), "pausable",
-        pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback", PW_KEY_MEDIA_ROLE, "Music",
-                          nullptr),
-        &events, &player);
-    std::uint8_t buffer[1024];
-    spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof(buffer));
-    spa_audio_info_raw info{};
-    info.format = SPA_AUDIO_FORMAT_F32;
-    info.channels = 2;
-    info.rate = kRate;
-    info.position[0] = SPA_AUDIO_CHANNEL_FL;
-    info.position[1] = SPA_AUDIO_CHANNEL_FR;
-    const spa_pod* params[1] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};
-    pw_stream_connect(player.stream, PW_DIRECTION_OUTPUT, PW_ID_ANY,
-                      static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
-                                                   PW_STREAM_FLAG_RT_PROCESS),
-                      params, 1);
+    player.connect("pausable");
     pw_loop_add_signal(pw_main_loop_get_loop(player.loop), SIGUSR1, &PausablePlayer::onPause, &player);
     pw_loop_add_signal(pw_main_loop_get_loop(player.loop), SIGUSR2, &PausablePlayer::onResume, &player);
+    pw_loop_add_signal(pw_main_loop_get_loop(player.loop), SIGHUP, &PausablePlayer::onSecondStream, &player);
     pw_main_loop_run(player.loop);
 }
 
