@@ -28,10 +28,34 @@ ChildProcess startPlayer(PipeWireRig& rig, const std::string& name, const std::s
     return rig.play({"pw-play", "-P", "{ media.role=" + role + " }", file.string()}, name);
 }
 
-// The level from 100 ms after now, for 0.2 s.
-double levelFrom100ms(const MonitorRecorder& recorder) {
-    const std::size_t now = recorder.frames();
-    return MonitorRecorder::rms(recorder.leftChannel(now + kWithin100ms, kRate / 5));
+// How long the sink went without the application when its tap ended: in the
+// recording from `from` on (a point still at the tapped level), the time from the end of the last 10 ms at the
+// tapped level to the start of the first 10 ms at full level after it, in
+// frames; nullopt when the full level never came (within 1 s). Measured on the
+// recording's own time line, so a recorder running late on a busy machine does
+// not count.
+std::optional<std::size_t> gapBeforeFullLevel(const MonitorRecorder& recorder, std::size_t from, double tapped) {
+    constexpr std::size_t window = kRate / 100;
+    const std::vector<float> samples = recorder.leftChannel(from, kRate * 3 / 2);
+    auto levelAt = [&](std::size_t at) {
+        return MonitorRecorder::rms(std::vector<float>(samples.begin() + static_cast<std::ptrdiff_t>(at),
+                                                       samples.begin() + static_cast<std::ptrdiff_t>(at + window)));
+    };
+    auto near10 = [](double level, double expected) { return std::fabs(level - expected) <= expected * 0.1; };
+    std::optional<std::size_t> lastTapped;
+    for (std::size_t at = 0; at + window <= samples.size(); at += window) {
+        const double level = levelAt(at);
+        if (near10(level, tapped)) lastTapped = at + window;
+        if (lastTapped && near10(level, kFullLevel) && at >= *lastTapped) {
+            // Full from here on: the next 0.2 s too.
+            if (at + window + kRate / 5 > samples.size()) return std::nullopt;
+            const std::vector<float> after(samples.begin() + static_cast<std::ptrdiff_t>(at + window),
+                                           samples.begin() + static_cast<std::ptrdiff_t>(at + window + kRate / 5));
+            if (!near(MonitorRecorder::rms(after), kFullLevel)) return std::nullopt;
+            return at - *lastTapped;
+        }
+    }
+    return std::nullopt;
 }
 
 enum class Ending { teardown, stop, killed };
@@ -75,12 +99,16 @@ TEST_P(PipeWireEndingTest, TheApplicationPlaysOnItsSinkAtFullLevelWithin100ms) {
     }
     ASSERT_TRUE(settles(speakers, kFullLevel * 0.5));
 
+    // The last 0.2 s written were at the tapped level.
+    const std::size_t before = speakers.frames() - kRate / 5;
     switch (GetParam().ending) {
         case Ending::teardown: rig.manager->teardownTap(app.pid()); break;
         case Ending::stop: rig.manager->stop(); break;
         case Ending::killed: tapper.stop(SIGKILL); break;
     }
-    EXPECT_TRUE(near(levelFrom100ms(speakers), kFullLevel));
+    const std::optional<std::size_t> gap = gapBeforeFullLevel(speakers, before, kFullLevel * 0.5);
+    ASSERT_TRUE(gap.has_value());
+    EXPECT_LE(*gap, kWithin100ms);
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, PipeWireEndingTest,
@@ -112,10 +140,14 @@ TEST(PipeWireLifecycle, AUsersEarlierMoveComesBackAfterTeardown) {
     MonitorRecorder headphones(*rig.daemon, "headphones");
     ChildProcess app = startPlayer(rig, "player");
     ASSERT_TRUE(rig.pumpUntil([&] { return rig.isPlaying(app.pid()); }));
-    const std::string inputs = rig.daemon->run({"pactl", "list", "short", "sink-inputs"});
-    const std::string index = inputs.substr(0, inputs.find_first_of(" \t"));
-    rig.daemon->run({"pactl", "move-sink-input", index, "headphones"});
-    ASSERT_TRUE(settles(headphones, kFullLevel));
+    // The user moves it with a pulse mixer (again if the pulse server had not caught up yet).
+    bool moved = false;
+    for (int attempt = 0; attempt < 3 && !moved; ++attempt) {
+        const std::string inputs = rig.daemon->run({"pactl", "list", "short", "sink-inputs"});
+        rig.daemon->run({"pactl", "move-sink-input", inputs.substr(0, inputs.find_first_of(" \t")), "headphones"});
+        moved = settles(headphones, kFullLevel);
+    }
+    ASSERT_TRUE(moved);
 
     ASSERT_TRUE(rig.tapped(app.pid()));  // onto the default target: the speakers
     rig.manager->setVolume(app.pid(), 0.5f);
@@ -123,7 +155,7 @@ TEST(PipeWireLifecycle, AUsersEarlierMoveComesBackAfterTeardown) {
     EXPECT_TRUE(settles(headphones, 0));
 
     rig.manager->teardownTap(app.pid());
-    EXPECT_TRUE(near(levelFrom100ms(headphones), kFullLevel));
+    EXPECT_TRUE(settles(headphones, kFullLevel));
     EXPECT_TRUE(settles(speakers, 0));
 }
 
