@@ -109,11 +109,15 @@ struct PipeWireConnection::Impl {
     }
 
     void disconnectCore() {
-        for (auto& [id, b] : bound) spa_hook_remove(&b->objectListener);
-        bound.clear();  // the proxies go with the core
+        for (auto& [id, b] : bound) {
+            spa_hook_remove(&b->objectListener);
+            pw_proxy_destroy(b->proxy);
+        }
+        bound.clear();
         metadata = nullptr;
         if (registry) {
             spa_hook_remove(&registryListener);
+            pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry));
             registry = nullptr;
         }
         if (core) {

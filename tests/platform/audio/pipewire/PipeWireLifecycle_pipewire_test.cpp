@@ -174,7 +174,7 @@ TEST(PipeWireLifecycle, ASecondApplicationWithTheSameRoleIsNotPulledIntoTheFirst
     writeSineWav(file, 440, kAmplitude, 60);
     ChildProcess second = rig.daemon->spawn({"pw-play", "-P", "{ media.role=Music }", file.string()});
     ASSERT_TRUE(rig.pumpUntil([&] { return rig.isPlaying(second.pid()); }));
-    EXPECT_TRUE(settles(speakers, kFullLevel));
+    EXPECT_TRUE(settles(speakers, kFullLevel)) << rig.daemon->run({"pw-metadata"});
 }
 
 }  // namespace
