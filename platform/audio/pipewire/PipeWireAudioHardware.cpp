@@ -202,6 +202,13 @@ void PipeWireAudioHardware::nodeReady(std::uint32_t id) {
 
 void PipeWireAudioHardware::metadataChanged(std::uint32_t subject, const std::string& key) {
     if (!connection_ || (key != "target.object" && key != "target.node")) return;
+    if (key == "target.object") {
+        // A tapped stream the user moved elsewhere meanwhile: that choice stands at teardown.
+        const std::optional<std::string> value = connection_->graph().metadataValue(subject, key);
+        for (auto& [device, aggregate] : aggregates_)
+            if (aggregate.moved.contains(subject) && aggregateTargetedLocked(key, value.value_or("")) != &aggregate)
+                aggregate.moved.erase(subject);
+    }
     releaseStrangerLocked(subject);
 }
 

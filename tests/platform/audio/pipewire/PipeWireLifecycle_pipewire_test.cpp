@@ -3,6 +3,9 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "support/PipeWireRig.h"
 
@@ -158,6 +161,67 @@ TEST(PipeWireLifecycle, AUsersEarlierMoveComesBackAfterTeardown) {
     EXPECT_TRUE(settles(headphones, kFullLevel));
     EXPECT_TRUE(settles(speakers, 0));
 }
+
+// A user's move as a pulse mixer does it, or as a native mixer does (target.object in the metadata).
+enum class Mixer { pulse, native };
+
+struct MixerCase {
+    const char* name;
+    Mixer mixer;
+};
+
+void PrintTo(const MixerCase& c, std::ostream* out) { *out << c.name; }
+
+void moveToHeadphones(PipeWireRig& rig, Mixer mixer) {
+    if (mixer == Mixer::pulse) {
+        // Our own playback stream is listed too; the player's is the one not named after us.
+        std::istringstream lines(rig.daemon->run({"pactl", "list", "short", "sink-inputs"}));
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty() && line.find("tembrel") == std::string::npos)
+                rig.daemon->run({"pactl", "move-sink-input", line.substr(0, line.find_first_of(" \t")), "headphones"});
+        return;
+    }
+    const nlohmann::json dump = nlohmann::json::parse(rig.daemon->run({"pw-dump"}), nullptr, false);
+    std::string node, serial;
+    for (const auto& object : dump) {
+        if (!object.is_object() || !object.contains("info") || !object["info"].is_object()) continue;
+        const auto& props = object["info"].value("props", nlohmann::json::object());
+        if (props.value("node.name", "") == "headphones") serial = std::to_string(props.value("object.serial", 0));
+        if (props.value("media.class", "") == "Stream/Output/Audio" && props.value("node.name", "") == "pw-play")
+            node = std::to_string(object.value("id", 0));
+    }
+    rig.daemon->run({"pw-metadata", node, "target.object", serial, "Spa:Id"});
+}
+
+class PipeWireUserMoveTest : public ::testing::TestWithParam<MixerCase> {};
+
+TEST_P(PipeWireUserMoveTest, AUsersMoveDuringTheTapStandsAfterTeardown) {
+    PipeWireRig rig;
+    ASSERT_NE(rig.hw, nullptr);
+    rig.make();
+    MonitorRecorder speakers(*rig.daemon, "speakers");
+    MonitorRecorder headphones(*rig.daemon, "headphones");
+    ChildProcess app = startPlayer(rig, "player");
+    ASSERT_TRUE(rig.tapped(app.pid()));
+    rig.manager->setVolume(app.pid(), 0.5f);
+    ASSERT_TRUE(settles(speakers, kFullLevel * 0.5));
+
+    bool moved = false;
+    for (int attempt = 0; attempt < 3 && !moved; ++attempt) {
+        moveToHeadphones(rig, GetParam().mixer);
+        moved = settles(headphones, kFullLevel);
+    }
+    ASSERT_TRUE(moved);
+
+    rig.manager->teardownTap(app.pid());
+    EXPECT_TRUE(settles(headphones, kFullLevel));
+    double level = 0;
+    EXPECT_FALSE(speakers.settlesAt(kFullLevel, level, 1.0)) << level;
+}
+
+INSTANTIATE_TEST_SUITE_P(Mixers, PipeWireUserMoveTest,
+                         ::testing::Values(MixerCase{"pulse", Mixer::pulse}, MixerCase{"native", Mixer::native}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(PipeWireLifecycle, ASecondApplicationWithTheSameRoleIsNotPulledIntoTheFirstOnesTap) {
     PipeWireRig rig;
