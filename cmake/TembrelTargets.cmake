@@ -45,6 +45,8 @@ function(tembrel_library name dir)
     tembrel_apply_options(${name})
     if(ARG_QT)
       set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
+      # Qt's emit/signals/slots macros would clash with the reactive layer's names.
+      target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
     endif()
     set_target_properties(${name} PROPERTIES TEMBREL_QT "${ARG_QT}")
   else()

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace tembrel {
+
+// The donation page (donation banner, settings support links).
+const std::string& donationPageURL();
+// The page listing the maker's other applications (settings support links).
+const std::string& otherAppsPageURL();
+
+}  // namespace tembrel

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "app/permissions/AudioRecordingPermission.h"
+#include "platform/audio/sim/SimulatedCaptureAccess.h"
+#include "platform/core/Log.h"
+#include "support/VirtualTime.h"
+#include "FakeCaptureAccess.h"
+
+namespace tembrel {
+namespace {
+
+using Status = AudioRecordingPermission::Status;
+
+TEST(AudioRecordingPermission, TakesTheBackEndsStateAtCreationAndAtEveryRefresh) {
+    struct Case {
+        AudioCaptureAccessState backEnd;
+        Status expected;
+    };
+    const Case cases[] = {{AudioCaptureAccessState::unknown, Status::unknown},
+                          {AudioCaptureAccessState::denied, Status::denied},
+                          {AudioCaptureAccessState::granted, Status::authorized}};
+    for (const Case& atStart : cases) {
+        for (const Case& later : cases) {
+            test::VirtualTime time;
+            auto access = std::make_shared<test::FakeCaptureAccess>();
+            access->state = atStart.backEnd;
+            AudioRecordingPermission permission(access);
+            EXPECT_EQ(permission.status().value(), atStart.expected);
+            access->state = later.backEnd;
+            permission.refresh();
+            EXPECT_EQ(permission.status().value(), later.expected);
+        }
+    }
+}
+
+TEST(AudioRecordingPermission, EveryRefreshPublishesEvenWithTheSameAnswer) {
+    test::VirtualTime time;
+    auto access = std::make_shared<test::FakeCaptureAccess>();
+    access->state = AudioCaptureAccessState::granted;
+    AudioRecordingPermission permission(access);
+    std::vector<Status> seen;
+    auto sub = permission.status().sink([&](Status s) { seen.push_back(s); });
+    permission.refresh();
+    permission.refresh();
+    EXPECT_EQ(seen, (std::vector<Status>{Status::authorized, Status::authorized, Status::authorized}));
+}
+
+TEST(AudioRecordingPermission, TheRequestsAnswerArrivesOnTheMainQueue) {
+    struct Case {
+        AudioCaptureAccessState before;
+        bool granted;
+        Status after;
+    };
+    // A refusal also takes back an earlier grant.
+    const Case cases[] = {{AudioCaptureAccessState::unknown, true, Status::authorized},
+                          {AudioCaptureAccessState::unknown, false, Status::denied},
+                          {AudioCaptureAccessState::granted, false, Status::denied},
+                          {AudioCaptureAccessState::denied, true, Status::authorized}};
+    for (const Case& c : cases) {
+        test::VirtualTime time;
+        auto access = std::make_shared<test::FakeCaptureAccess>();
+        access->state = c.before;
+        AudioRecordingPermission permission(access);
+        const Status before = permission.status().value();
+        permission.request();
+        ASSERT_EQ(access->pendingRequests(), 1u);
+        access->answer(c.granted);
+        EXPECT_EQ(permission.status().value(), before) << "published inside the back end's call";
+        time.runUntilIdle();
+        EXPECT_EQ(permission.status().value(), c.after);
+    }
+}
+
+TEST(AudioRecordingPermission, AnAnswerAfterTheOwnerIsGoneChangesNothing) {
+    test::VirtualTime time;
+    auto access = std::make_shared<test::FakeCaptureAccess>();
+    std::vector<Status> seen;
+    Cancellable sub;
+    {
+        AudioRecordingPermission permission(access);
+        sub = permission.status().sink([&](Status s) { seen.push_back(s); });
+        permission.request();
+    }
+    access->answer(true);
+    time.runUntilIdle();
+    EXPECT_EQ(seen, std::vector<Status>{Status::unknown});
+}
+
+TEST(AudioRecordingPermission, WithoutABackEndTheStatusStaysAndEachCallLogs) {
+    test::VirtualTime time;
+    CapturingLogSink log;
+    AudioRecordingPermission permission(nullptr);
+    permission.refresh();
+    permission.request();
+    time.runUntilIdle();
+    EXPECT_EQ(permission.status().value(), Status::unknown);
+    const auto records = log.records();
+    ASSERT_EQ(records.size(), 3u);
+    for (const LogRecord& r : records) {
+        EXPECT_EQ(r.level, LogLevel::fault);
+        EXPECT_EQ(r.subsystem, "com.orsalin.tembrel");
+        EXPECT_EQ(r.category, "AudioRecordingPermission");
+    }
+    EXPECT_EQ(records[0].message, records[1].message);
+    EXPECT_NE(records[1].message, records[2].message);
+}
+
+TEST(AudioRecordingPermission, OnTheSimulatedHardwareItIsAuthorized) {
+    test::VirtualTime time;
+    AudioRecordingPermission permission(std::make_shared<SimulatedCaptureAccess>());
+    EXPECT_EQ(permission.status().value(), Status::authorized);
+    permission.request();
+    time.runUntilIdle();
+    EXPECT_EQ(permission.status().value(), Status::authorized);
+}
+
+TEST(AudioRecordingPermission, RawValuesAreTheNames) {
+    for (Status s : {Status::unknown, Status::denied, Status::authorized})
+        EXPECT_EQ(audioRecordingStatusFromRawValue(rawValue(s)), s);
+    EXPECT_EQ(rawValue(Status::authorized), "authorized");
+    EXPECT_EQ(audioRecordingStatusFromRawValue("Authorized"), std::nullopt);
+    EXPECT_EQ(audioRecordingStatusFromRawValue(""), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tembrel

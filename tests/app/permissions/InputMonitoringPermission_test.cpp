@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "app/permissions/InputMonitoringPermission.h"
+#include "support/VirtualTime.h"
+
+namespace tembrel {
+namespace {
+
+using Status = InputMonitoringPermission::Status;
+
+class FakeListenEvents final : public ListenEventAccess {
+public:
+    bool observable = false;
+    int requests = 0;
+    bool preflight() const override { return observable; }
+    void request() override { ++requests; }
+};
+
+TEST(InputMonitoringPermission, FollowsThePreflightAtCreationAndOnRefresh) {
+    test::VirtualTime time;
+    auto access = std::make_shared<FakeListenEvents>();
+    for (bool atStart : {false, true}) {
+        access->observable = atStart;
+        InputMonitoringPermission permission(access);
+        EXPECT_EQ(permission.status().value(), atStart ? Status::granted : Status::denied);
+        access->observable = !atStart;
+        permission.refresh();
+        EXPECT_EQ(permission.status().value(), atStart ? Status::denied : Status::granted);
+    }
+    InputMonitoringPermission withoutSource(nullptr);
+    EXPECT_EQ(withoutSource.status().value(), Status::denied);
+}
+
+TEST(InputMonitoringPermission, ARequestChecksAgainHalfASecondLater) {
+    test::VirtualTime time;
+    auto access = std::make_shared<FakeListenEvents>();
+    InputMonitoringPermission permission(access);
+    permission.request();
+    EXPECT_EQ(access->requests, 1);
+    access->observable = true;
+    time.advance(0.499);
+    EXPECT_EQ(permission.status().value(), Status::denied);
+    time.advance(0.001);
+    EXPECT_EQ(permission.status().value(), Status::granted);
+}
+
+TEST(InputMonitoringPermission, AGrantAfterTheRecheckShowsOnlyAtTheNextRefresh) {
+    test::VirtualTime time;
+    auto access = std::make_shared<FakeListenEvents>();
+    InputMonitoringPermission permission(access);
+    permission.request();
+    time.advance(2.0);
+    access->observable = true;
+    time.advance(5.0);
+    EXPECT_EQ(permission.status().value(), Status::denied);
+    permission.refresh();
+    EXPECT_EQ(permission.status().value(), Status::granted);
+}
+
+TEST(InputMonitoringPermission, TheRecheckDoesNothingOnceTheOwnerIsGone) {
+    test::VirtualTime time;
+    auto access = std::make_shared<FakeListenEvents>();
+    std::vector<Status> seen;
+    Cancellable sub;
+    {
+        InputMonitoringPermission permission(access);
+        sub = permission.status().sink([&](Status s) { seen.push_back(s); });
+        permission.request();
+    }
+    access->observable = true;
+    time.advance(1.0);
+    EXPECT_EQ(seen, std::vector<Status>{Status::denied});
+}
+
+}  // namespace
+}  // namespace tembrel

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "app/shortcuts/KeyCombo.h"
+#include "app/shortcuts/ShortcutAction.h"
+
+namespace tembrel {
+namespace {
+
+TEST(ShortcutAction, RawValuesAndHotKeyIds) {
+    const std::vector<std::string> names = {"appVolumeUp", "appVolumeDown",    "appMute",   "outputVolumeUp",
+                                            "outputVolumeDown", "outputMute", "nextPreset"};
+    for (std::size_t i = 0; i < allShortcutActions.size(); ++i) {
+        const ShortcutAction action = allShortcutActions[i];
+        EXPECT_EQ(rawValue(action), names[i]);
+        EXPECT_EQ(shortcutActionFromRawValue(names[i]), action);
+        EXPECT_EQ(hotKeyID(action), i + 1);
+        EXPECT_EQ(shortcutActionForHotKeyID(std::uint32_t(i + 1)), action);
+    }
+    for (const char* other : {"", "AppMute", "appmute", "appMute ", "volumeUp"})
+        EXPECT_FALSE(shortcutActionFromRawValue(other)) << other;
+    for (std::uint32_t id : {0u, 8u, 9u, 0xFFFFFFFFu}) EXPECT_FALSE(shortcutActionForHotKeyID(id)) << id;
+}
+
+TEST(KeyCombo, DisplayString) {
+    struct Case {
+        std::uint32_t modifiers;
+        const char* label;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0x1B00, "K", "⌃⌥⇧⌘K"}, {0x1800, "↑", "⌃⌥↑"}, {0x100, "W", "⌘W"}, {0x200, "F5", "⇧F5"},
+        {0x1100, "Q", "⌃⌘Q"},   {0, "F1", "F1"},       {0x0400 | 0x0001 | 0x10000, "X", "X"},  // other bits ignored
+        {0xFFFFFFFF, "", "⌃⌥⇧⌘"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ((KeyCombo{0, c.modifiers, c.label}.displayString()), c.shown) << std::hex << c.modifiers;
+}
+
+TEST(KeyCombo, CarbonModifiersFromFlags) {
+    struct Case {
+        std::uint64_t flags;
+        std::uint32_t mask;
+    };
+    const Case cases[] = {
+        {0, 0},
+        {ModifierFlag::control, 0x1000},
+        {ModifierFlag::option, 0x800},
+        {ModifierFlag::shift, 0x200},
+        {ModifierFlag::command, 0x100},
+        {ModifierFlag::control | ModifierFlag::option | ModifierFlag::shift | ModifierFlag::command, 0x1B00},
+        {ModifierFlag::capsLock | ModifierFlag::function | ModifierFlag::numericPad, 0},
+        {ModifierFlag::capsLock | ModifierFlag::option, 0x800},
+        {0xFFFFFFFFFFFFFFFFull, 0x1B00},
+    };
+    for (const Case& c : cases) EXPECT_EQ(KeyCombo::carbonModifiersFromFlags(c.flags), c.mask) << std::hex << c.flags;
+}
+
+TEST(KeyCombo, KeyLabelForEvent) {
+    struct Case {
+        const char* name;
+        KeyEvent event;
+        std::string label;
+    };
+    const Case cases[] = {
+        {"return", {36, 0, "\r"}, "↩"},
+        {"space", {49, 0, " "}, "Space"},
+        {"delete", {51, 0, "\x7f"}, "⌫"},
+        {"F1", {122, 0, std::nullopt}, "F1"},
+        {"F2", {120, 0, std::nullopt}, "F2"},
+        {"F3", {99, 0, std::nullopt}, "F3"},
+        {"F4", {118, 0, std::nullopt}, "F4"},
+        {"F5 with shift", {96, ModifierFlag::shift, std::nullopt}, "F5"},
+        {"F6", {97, 0, std::nullopt}, "F6"},
+        {"F7", {98, 0, std::nullopt}, "F7"},
+        {"F8", {100, 0, std::nullopt}, "F8"},
+        {"F9", {101, 0, std::nullopt}, "F9"},
+        {"F10", {109, 0, std::nullopt}, "F10"},
+        {"F11", {103, 0, std::nullopt}, "F11"},
+        {"F12", {111, 0, std::nullopt}, "F12"},
+        {"left", {123, 0, std::nullopt}, "←"},
+        {"right", {124, 0, std::nullopt}, "→"},
+        {"down", {125, 0, std::nullopt}, "↓"},
+        {"up", {126, 0, std::nullopt}, "↑"},
+        {"q with shift", {12, ModifierFlag::shift, "q"}, "Q"},
+        {"keypad enter", {76, ModifierFlag::numericPad, "\x03"}, "\x03"},
+        {"a letter with an accent", {0, 0, "é"}, "É"},
+        {"sharp s upper-cases in full", {0, 0, "ß"}, "SS"},
+        {"a digit", {18, ModifierFlag::shift, "1"}, "1"},
+        {"no characters", {200, 0, std::nullopt}, "?"},
+        {"empty characters", {200, 0, ""}, ""},
+        {"F13 is not in the table", {105, 0, "\xef\x9c\x90"}, "\xef\x9c\x90"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(KeyCombo::keyLabelForEvent(c.event), c.label) << c.name;
+}
+
+TEST(KeyCombo, EqualWhenAllThreeFieldsAre) {
+    const KeyCombo base{46, 0x1800, "M"};
+    EXPECT_EQ(base, (KeyCombo{46, 0x1800, "M"}));
+    EXPECT_NE(base, (KeyCombo{45, 0x1800, "M"}));
+    EXPECT_NE(base, (KeyCombo{46, 0x1A00, "M"}));
+    EXPECT_NE(base, (KeyCombo{46, 0x1800, "m"}));
+}
+
+}  // namespace
+}  // namespace tembrel

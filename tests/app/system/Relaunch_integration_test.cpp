@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/prefs/AtomicFile.h"
+#include "support/FileEvents.h"
+#include "support/TemporaryDirectory.h"
+
+extern char** environ;
+
+namespace tembrel {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string field(const std::string& record, const std::string& name) {
+    const std::size_t at = record.find(" " + name + "=");
+    if (at == std::string::npos) return "<missing>";
+    const std::size_t start = at + name.size() + 2;
+    const std::size_t end = name == "args" ? record.find('\n', start) : record.find(' ', start);
+    return record.substr(start, end - start);
+}
+
+// The probe (RelaunchProbe.cpp) copied to a path with spaces restarts itself
+// through the real relaunch helper.
+TEST(Relaunch, TheHelperStartsTheProgramAgainOnlyAfterTheFirstHasEnded) {
+    test::TemporaryDirectory dir;
+    const fs::path probe = dir.path() / "Tembrel Probe" / "relaunch probe";
+    fs::create_directories(probe.parent_path());
+    fs::copy_file(RELAUNCH_PROBE, probe);
+    const fs::path record = dir.path() / "record";
+
+    const std::vector<std::string> args{"two words", "$HOME", "", "quote\"d;`x`"};
+    std::vector<std::string> command{probe.string(), record.string()};
+    command.insert(command.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& s : command) argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    int input[2];
+    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+    pid_t first = 0;
+    ASSERT_EQ(::posix_spawn(&first, probe.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(input[0]);
+
+    ASSERT_TRUE(test::waitForFile(record, [](const std::string& s) { return has(s, "terminating"); }, 10s))
+        << readWholeFile(record).bytes;
+    // The first one is still running: the new one must not appear in the meantime.
+    EXPECT_FALSE(test::waitForFile(record, [](const std::string& s) { return has(s, "start 2"); }, 300ms))
+        << readWholeFile(record).bytes;
+
+    ::close(input[1]);  // lets the first one end
+    int status = 0;
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    ASSERT_TRUE(test::waitForFile(record, [](const std::string& s) { return has(s, "start 2"); }, 10s))
+        << readWholeFile(record).bytes;
+    const std::string text = readWholeFile(record).bytes;
+    const std::string started = text.substr(text.find("start 2"));
+    EXPECT_NE(field(started, "previous"), "running") << text;
+    EXPECT_EQ(field(started, "fds"), "0") << "the program's descriptors stay behind";
+    EXPECT_EQ(field(started, "sigterm-blocked"), "0") << "signals start unblocked";
+    std::string expectedArgs;
+    for (std::size_t i = 0; i < args.size(); ++i) expectedArgs += (i ? "\x1f" : "") + args[i];
+    EXPECT_EQ(field(started, "args"), expectedArgs);
+    EXPECT_TRUE(has(started, " exe=" + probe.string() + " args=")) << started;
+}
+
+}  // namespace
+}  // namespace tembrel

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/system/Relaunch.h"
+#include "platform/system/ProgramCommand.h"
+
+namespace tembrel {
+namespace {
+
+TEST(Relaunch, TerminatesOnlyOnceTheHelperStarted) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> command;
+        bool helperStarts;
+        bool expectSpawn;
+        bool expectTerminate;
+    };
+    const std::vector<std::string> command{"/opt/Tembrel Apps/tembrel", "--demo"};
+    const Case cases[] = {
+        {"helper started", command, true, true, true},
+        {"helper could not start: the program keeps running", command, false, true, false},
+        {"own command unknown: nothing", {}, true, false, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<pid_t, std::vector<std::string>>> spawned;
+        int terminations = 0;
+        restartApp(
+            [&] { ++terminations; },
+            [&](pid_t pid, const std::vector<std::string>& cmd) {
+                spawned.emplace_back(pid, cmd);
+                return c.helperStarts;
+            },
+            [&] { return c.command; });
+        ASSERT_EQ(spawned.size(), c.expectSpawn ? 1u : 0u) << c.name;
+        if (c.expectSpawn) {
+            EXPECT_EQ(spawned[0].first, ::getpid()) << c.name;
+            EXPECT_EQ(spawned[0].second, c.command) << c.name << ": the path with spaces stays one argument";
+        }
+        EXPECT_EQ(terminations, c.expectTerminate ? 1 : 0) << c.name;
+    }
+}
+
+TEST(Relaunch, TheProgramsOwnCommandStartsWithItsExecutable) {
+    const std::vector<std::string> command = currentProgramCommand();
+    ASSERT_FALSE(command.empty());
+    EXPECT_TRUE(std::filesystem::path(command[0]).is_absolute());
+    EXPECT_TRUE(std::filesystem::equivalent(command[0], "/proc/self/exe"));
+}
+
+}  // namespace
+}  // namespace tembrel

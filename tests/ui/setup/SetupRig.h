@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QApplication>
+#include <QWidget>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/QtApplication.h"
+#include "support/VirtualTime.h"
+#include "ui/common/ViewTheme.h"
+#include "ui/setup/SetupView.h"
+
+namespace tembrel::test {
+
+// Remembers every icon the theme set.
+class RecordingAppIcon final : public ApplicationIcon {
+public:
+    bool hasImage(const std::string&) const override { return true; }
+    void setIcon(const std::string& name) override { set.push_back(name); }
+    std::vector<std::string> set;
+};
+
+// A login-item service that records registrations.
+class RecordingLoginItems final : public LoginItemService {
+public:
+    LoginItemStatus current = LoginItemStatus::notRegistered;
+    std::vector<std::string> calls;
+    LoginItemStatus status() const override { return current; }
+    std::optional<std::string> registerApp() override {
+        calls.push_back("register");
+        current = LoginItemStatus::enabled;
+        return std::nullopt;
+    }
+    std::optional<std::string> unregisterApp() override {
+        calls.push_back("unregister");
+        current = LoginItemStatus::notRegistered;
+        return std::nullopt;
+    }
+};
+
+// An audio back end whose state the test sets and whose requests wait for
+// the test's answer, given from any thread.
+class ScriptedCaptureAccess final : public AudioCaptureAccess {
+public:
+    AudioCaptureAccessState state = AudioCaptureAccessState::unknown;
+    AudioCaptureAccessState captureAccess() const override { return state; }
+    void requestCaptureAccess(std::function<void(bool)> completion) override {
+        std::lock_guard lock(mutex_);
+        pending_.push_back(std::move(completion));
+    }
+    std::size_t pending() const {
+        std::lock_guard lock(mutex_);
+        return pending_.size();
+    }
+    void answer(bool granted) {
+        std::function<void(bool)> completion;
+        {
+            std::lock_guard lock(mutex_);
+            completion = std::move(pending_.front());
+            pending_.erase(pending_.begin());
+        }
+        completion(granted);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::function<void(bool)>> pending_;
+};
+
+class ScriptedListenEvents final : public ListenEventAccess {
+public:
+    bool observable = false;
+    int requests = 0;
+    bool preflight() const override { return observable; }
+    void request() override { ++requests; }
+};
+
+// The stores a setup view is given, in memory, with the display mode and the
+// finish callback recorded.
+struct SetupRig {
+    VirtualTime time;
+    Preferences defaults;
+    std::shared_ptr<RecordingAppIcon> icon = std::make_shared<RecordingAppIcon>();
+    std::shared_ptr<RecordingLoginItems> loginItems = std::make_shared<RecordingLoginItems>();
+    std::shared_ptr<AppIconManager> iconManager = std::make_shared<AppIconManager>(defaults, icon);
+    std::shared_ptr<AppearanceStore> appearanceStore = std::make_shared<AppearanceStore>(defaults);
+    std::shared_ptr<LaunchAtLoginManager> launchAtLogin = std::make_shared<LaunchAtLoginManager>(loginItems);
+    AppSettings settings{defaults};
+    std::shared_ptr<ScriptedCaptureAccess> capture = std::make_shared<ScriptedCaptureAccess>();
+    std::shared_ptr<ScriptedListenEvents> listen = std::make_shared<ScriptedListenEvents>();
+    AppDisplayMode displayMode = AppDisplayMode::window;
+    std::vector<AppDisplayMode> displayModeWrites;
+    int finished = 0;
+
+    SetupRig() { qtApplication(); }
+
+    SetupViewInputs inputs(bool startAtPermissions = false) {
+        SetupViewInputs in;
+        in.iconManager = iconManager;
+        in.appearanceStore = appearanceStore;
+        in.launchAtLoginManager = launchAtLogin;
+        in.startAtPermissions = startAtPermissions;
+        in.displayMode = {[this] { return displayMode; },
+                          [this](AppDisplayMode mode) {
+                              displayMode = mode;
+                              displayModeWrites.push_back(mode);
+                          }};
+        in.onFinish = [this] { ++finished; };
+        in.settings = &settings;
+        in.permissionSources = {capture, listen};
+        return in;
+    }
+};
+
+// Stands in for the system's colour scheme for the life of the scope.
+class SystemScheme {
+public:
+    explicit SystemScheme(ColorScheme scheme) : saved_(QApplication::palette()) {
+        QWidget probe;
+        applyColorScheme(&probe, scheme, QColor(Qt::blue));
+        QApplication::setPalette(probe.palette());
+    }
+    ~SystemScheme() { QApplication::setPalette(saved_); }
+    SystemScheme(const SystemScheme&) = delete;
+    SystemScheme& operator=(const SystemScheme&) = delete;
+
+private:
+    QPalette saved_;
+};
+
+}  // namespace tembrel::test

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/AppSettings.h"
+#include "engine/MasterVolumeStore.h"
+#include "engine/OutputDeviceStore.h"
+#include "engine/PresetStore.h"
+#include "engine/ProcessTapManager.h"
+#include "platform/prefs/Preferences.h"
+
+namespace tembrel {
+
+// The stores the mixer's views observe and call. The settings, the preset
+// store and the preferences belong to the program and outlive every view.
+struct MixerStores {
+    std::shared_ptr<ProcessTapManager> tapManager;
+    std::shared_ptr<OutputDeviceStore> outputDeviceStore;
+    std::shared_ptr<MasterVolumeStore> masterVolumeStore;
+    const AppSettings* settings = nullptr;
+    PresetStore* presetStore = nullptr;
+    Preferences* defaults = nullptr;  // for the views' own stored flags
+};
+
+}  // namespace tembrel
