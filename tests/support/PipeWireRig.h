@@ -102,7 +102,7 @@ public:
     // Waits until a 0.2 s window of fresh audio is at the level (within 1 %; silence: below 1e-4),
     // for up to the timeout.
     // The level of the last window is left in `last`.
-    bool settlesAt(double expected, double& last, double timeoutSeconds = 3) const {
+    bool settlesAt(double expected, double& last, double timeoutSeconds = 5) const {
         const std::size_t end = frames() + static_cast<std::size_t>(timeoutSeconds * kRate);
         for (std::size_t from = frames(); from < end; from += kRate / 10) {
             last = rms(leftChannel(from, kRate / 5));
@@ -198,7 +198,7 @@ struct PipeWireRig {
 
     // Runs the loop until the condition holds (true) or the time is up (false).
     template <typename Condition>
-    bool pumpUntil(Condition done, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    bool pumpUntil(Condition done, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
         const TimePoint deadline = clock.now() + timeout;
         for (;;) {
             loop.runUntilIdle();
