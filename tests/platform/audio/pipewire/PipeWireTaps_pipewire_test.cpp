@@ -67,7 +67,16 @@ TEST_P(PipeWireTapsTest, BassBandAtPlusSixRaisesALowSineBySixDecibels) {
     ASSERT_TRUE(settles(speakers, kFullLevel));
     const double flat = speakers.nextLevel(0.5);
     rig.manager->setEQ(app.pid(), 6.0f, 0.0f, 0.0f);
-    const double raised = speakers.nextLevel(0.5, 0.3);
+    // The raised level is the one the recording settles on after the change (a
+    // recorder running late on a busy machine still writes audio from before it).
+    double raised = 0;
+    double previous = 0;
+    for (int window = 0; window < 25 && raised == 0; ++window) {
+        const double level = speakers.nextLevel(0.2, 0);
+        if (level > flat * 1.1 && std::fabs(level - previous) <= previous * 0.005) raised = level;
+        previous = level;
+    }
+    ASSERT_GT(raised, 0);
     EXPECT_NEAR(20.0 * std::log10(raised / flat), 5.98, 0.2);
 }
 
