@@ -28,6 +28,20 @@ std::vector<Player> players() {
     return {{"pwplay", {"pw-play"}}, {"paplay", {"paplay"}}};
 }
 
+// The level of the first two successive 0.2 s windows that agree within 0.5 % and
+// pass the check; 0 when none do within 5 s. A recorder running late on a busy
+// machine still writes audio from before a change, and a lost cycle spoils a window.
+template <typename Check>
+double steadyLevel(const MonitorRecorder& recorder, Check check) {
+    double previous = 0;
+    for (int window = 0; window < 25; ++window) {
+        const double level = recorder.nextLevel(0.2, 0);
+        if (check(level) && std::fabs(level - previous) <= previous * 0.005) return level;
+        previous = level;
+    }
+    return 0;
+}
+
 class PipeWireTapsTest : public ::testing::TestWithParam<Player> {
 protected:
     ChildProcess start(PipeWireRig& rig, double frequency, const std::string& suffix = "") {
@@ -64,18 +78,11 @@ TEST_P(PipeWireTapsTest, BassBandAtPlusSixRaisesALowSineBySixDecibels) {
     MonitorRecorder speakers(*rig.daemon, "speakers");
     ChildProcess app = start(rig, 30);
     ASSERT_TRUE(rig.tapped(app.pid()));
-    ASSERT_TRUE(settles(speakers, kFullLevel));
-    const double flat = speakers.nextLevel(0.5);
+    const double flat =
+        steadyLevel(speakers, [](double level) { return std::fabs(level - kFullLevel) <= kFullLevel * 0.01; });
+    ASSERT_GT(flat, 0);
     rig.manager->setEQ(app.pid(), 6.0f, 0.0f, 0.0f);
-    // The raised level is the one the recording settles on after the change (a
-    // recorder running late on a busy machine still writes audio from before it).
-    double raised = 0;
-    double previous = 0;
-    for (int window = 0; window < 25 && raised == 0; ++window) {
-        const double level = speakers.nextLevel(0.2, 0);
-        if (level > flat * 1.1 && std::fabs(level - previous) <= previous * 0.005) raised = level;
-        previous = level;
-    }
+    const double raised = steadyLevel(speakers, [&](double level) { return level > flat * 1.1; });
     ASSERT_GT(raised, 0);
     EXPECT_NEAR(20.0 * std::log10(raised / flat), 5.98, 0.2);
 }
