@@ -158,10 +158,18 @@ int ChildProcess::wait() {
 // --- waiting ---
 
 bool waitInFolder(const fs::path& folder, const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    const int fd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    if (fd < 0) return done();
-    ::inotify_add_watch(fd, folder.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_ATTRIB);
     const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const int fd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (fd < 0) {
+        // Out of inotify instances (they are counted per user, and busy machines run
+        // many tests at once): look every 10 ms instead.
+        for (;;) {
+            if (done()) return true;
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            ::poll(nullptr, 0, 10);
+        }
+    }
+    ::inotify_add_watch(fd, folder.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_ATTRIB);
     bool result = false;
     for (;;) {
         if (done()) {

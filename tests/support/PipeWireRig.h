@@ -66,15 +66,15 @@ public:
     // Frames written so far.
     std::size_t frames() const {
         const std::vector<char> bytes = read();
-        const std::size_t start = dataStart(bytes);
-        return start == 0 ? 0 : (bytes.size() - start) / 8;
+        const std::size_t start = samplesStart(bytes);
+        return start == 0 || bytes.size() < start ? 0 : (bytes.size() - start) / 8;
     }
 
     // Waits until frames [from, from + count) are written and returns their left channel.
     std::vector<float> leftChannel(std::size_t from, std::size_t count) const {
         waitInFolder(path_.parent_path(), [&] { return frames() >= from + count; }, std::chrono::seconds(15));
         const std::vector<char> bytes = read();
-        const std::size_t start = dataStart(bytes);
+        const std::size_t start = samplesStart(bytes);
         std::vector<float> left;
         for (std::size_t f = from; f < from + count && start + f * 8 + 4 <= bytes.size(); ++f) {
             float v;
@@ -123,6 +123,12 @@ private:
         std::ifstream in(path_, std::ios::binary);
         return std::vector<char>(std::istreambuf_iterator<char>(in), {});
     }
+    // Found once: the recorder rewrites its header while it records, and a read in
+    // the middle of that must not move the samples.
+    std::size_t samplesStart(const std::vector<char>& bytes) const {
+        if (start_ == 0) start_ = dataStart(bytes);
+        return start_;
+    }
     // Offset of the samples: after the "data" chunk's header.
     static std::size_t dataStart(const std::vector<char>& bytes) {
         std::size_t at = 12;
@@ -136,6 +142,7 @@ private:
     }
 
     static inline int count_ = 0;
+    mutable std::size_t start_ = 0;
     std::filesystem::path path_;
     ChildProcess process_;
 };

@@ -179,6 +179,15 @@ void PipeWireAudioHardware::nodeReady(std::uint32_t id) {
     const PipeWireGraph& graph = connection_->graph();
     const GraphNode* node = graph.node(id);
     if (!node) return;
+    // Our own playback stream is in: its sink goes into the metadata too, where it
+    // outranks a target the session manager restores for streams of our application id.
+    for (auto& [device, aggregate] : aggregates_) {
+        if (aggregate.streams && node->name() == aggregate.streams->captureName() + ".out") {
+            if (const GraphNode* sink = graph.nodeWithName(aggregate.description.mainSubDeviceUID))
+                connection_->setMetadata(id, "target.object", "Spa:Id", std::to_string(sink->serial));
+            return;
+        }
+    }
     // Our own capture stream is in: its serial is what the application's streams are moved to.
     for (auto& [device, aggregate] : aggregates_) {
         if (aggregate.streams && !aggregate.captureSerial && node->name() == aggregate.streams->captureName()) {
@@ -198,6 +207,18 @@ void PipeWireAudioHardware::nodeReady(std::uint32_t id) {
         }
     }
     releaseStrangerLocked(id);
+}
+
+void PipeWireAudioHardware::linkAdded(std::uint32_t output, std::uint32_t input) {
+    if (!connection_) return;
+    // A stream moved into a tap but linked elsewhere: the session manager looked for
+    // our capture stream before it knew it and fell back to a sink. Writing the
+    // target again makes it look once more.
+    for (auto& [device, aggregate] : aggregates_) {
+        if (!aggregate.captureSerial || !aggregate.moved.contains(output) || input == aggregate.captureNode) continue;
+        if (connection_->graph().isLinked(output, aggregate.captureNode)) continue;
+        connection_->setMetadata(output, "target.object", "Spa:Id", std::to_string(*aggregate.captureSerial));
+    }
 }
 
 void PipeWireAudioHardware::metadataChanged(std::uint32_t subject, const std::string& key) {

@@ -114,6 +114,7 @@ private:
     // --- PipeWireGraphObserver (loop thread, lock held) ---
     void graphChanged() override;
     void nodeReady(std::uint32_t node) override;
+    void linkAdded(std::uint32_t output, std::uint32_t input) override;
     void metadataChanged(std::uint32_t subject, const std::string& key) override;
     void connectionLost() override;
     void connectionRestored() override;

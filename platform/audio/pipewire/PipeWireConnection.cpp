@@ -223,6 +223,15 @@ struct PipeWireConnection::Impl {
         } else if (t == PW_TYPE_INTERFACE_Device) {
             self->graph.devices[id] = propsOf(props);
             self->bind(id, Kind::device, PW_TYPE_INTERFACE_Device, PW_VERSION_DEVICE);
+        } else if (t == PW_TYPE_INTERFACE_Link) {
+            const char* output = props ? spa_dict_lookup(props, PW_KEY_LINK_OUTPUT_NODE) : nullptr;
+            const char* input = props ? spa_dict_lookup(props, PW_KEY_LINK_INPUT_NODE) : nullptr;
+            if (!output || !input) return;
+            const auto out = static_cast<std::uint32_t>(std::atoll(output));
+            const auto in = static_cast<std::uint32_t>(std::atoll(input));
+            self->graph.links[id] = {out, in};
+            self->observer.linkAdded(out, in);
+            return;
         } else if (t == PW_TYPE_INTERFACE_Metadata) {
             const char* name = props ? spa_dict_lookup(props, PW_KEY_METADATA_NAME) : nullptr;
             if (!name || std::strcmp(name, "default") != 0 || self->metadata) return;
@@ -251,6 +260,7 @@ struct PipeWireConnection::Impl {
             self->bound.erase(it);
         }
         self->graph.nodes.erase(id);
+        self->graph.links.erase(id);
         self->graph.clients.erase(id);
         self->graph.devices.erase(id);
         self->graph.metadata.erase(id);

@@ -23,6 +23,8 @@ public:
     virtual void graphChanged() = 0;
     // A node's properties are complete (its first info event).
     virtual void nodeReady(std::uint32_t node) = 0;
+    // A link from an output node's port to an input node's port appeared.
+    virtual void linkAdded(std::uint32_t output, std::uint32_t input) = 0;
     // An entry of the "default" metadata was set or removed.
     virtual void metadataChanged(std::uint32_t subject, const std::string& key) = 0;
     // The daemon went away; the core is destroyed right after this returns.

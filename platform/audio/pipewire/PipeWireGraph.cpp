@@ -108,6 +108,12 @@ std::optional<std::string> PipeWireGraph::metadataValue(std::uint32_t subject, c
     return k->second.value;
 }
 
+bool PipeWireGraph::isLinked(std::uint32_t output, std::uint32_t input) const {
+    for (const auto& [id, link] : links)
+        if (link.first == output && link.second == input) return true;
+    return false;
+}
+
 std::optional<std::string> PipeWireGraph::defaultSinkName() const {
     if (auto value = metadataValue(0, "default.audio.sink"))
         if (auto name = nameFromJSON(*value)) return name;
@@ -116,6 +122,7 @@ std::optional<std::string> PipeWireGraph::defaultSinkName() const {
 
 void PipeWireGraph::clear() {
     nodes.clear();
+    links.clear();
     clients.clear();
     devices.clear();
     metadata.clear();

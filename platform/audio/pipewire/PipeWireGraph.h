@@ -43,6 +43,8 @@ struct PipeWireGraph {
     std::map<std::uint32_t, GraphNode> nodes;
     std::map<std::uint32_t, PropertyMap> clients;
     std::map<std::uint32_t, PropertyMap> devices;
+    // link id -> (output node, input node)
+    std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> links;
     // subject id -> key -> entry
     std::map<std::uint32_t, std::map<std::string, MetadataEntry>> metadata;
     bool hasDefaultMetadata = false;
@@ -62,6 +64,7 @@ struct PipeWireGraph {
     // The name in default.audio.sink / default.configured.audio.sink.
     std::optional<std::string> defaultSinkName() const;
     std::optional<std::string> metadataValue(std::uint32_t subject, const std::string& key) const;
+    bool isLinked(std::uint32_t output, std::uint32_t input) const;
     void clear();
 };
 

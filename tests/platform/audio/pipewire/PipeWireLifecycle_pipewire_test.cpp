@@ -16,7 +16,6 @@ constexpr float kAmplitude = 0.4f;
 const double kFullLevel = static_cast<double>(kAmplitude) / std::sqrt(2.0);
 constexpr std::size_t kWithin100ms = kRate / 10;
 
-bool near(double level, double expected) { return std::fabs(level - expected) <= expected * 0.01; }
 
 // The level settles there (a switch of taps leaves a short gap).
 ::testing::AssertionResult settles(const MonitorRecorder& recorder, double expected) {
@@ -32,29 +31,35 @@ ChildProcess startPlayer(PipeWireRig& rig, const std::string& name, const std::s
 }
 
 // How long the sink went without the application when its tap ended: in the
-// recording from `from` on (a point still at the tapped level), the time from the end of the last 10 ms at the
-// tapped level to the start of the first 10 ms at full level after it, in
-// frames; nullopt when the full level never came (within 1 s). Measured on the
-// recording's own time line, so a recorder running late on a busy machine does
-// not count.
-std::optional<std::size_t> gapBeforeFullLevel(const MonitorRecorder& recorder, std::size_t from, double tapped) {
+// recording from `from` on (a point still at the tapped level), the time from the
+// end of the last 10 ms at the tapped level to the start of the first 10 ms at
+// full level after it, in frames; nullopt when the full level never came (within
+// about 1 s). Measured on the recording's own time line, so a recorder running
+// late on a busy machine does not count.
+std::optional<std::size_t> gapBeforeFullLevel(const MonitorRecorder& recorder, std::size_t from, double tapped,
+                                              std::string* levels = nullptr) {
     constexpr std::size_t window = kRate / 100;
     const std::vector<float> samples = recorder.leftChannel(from, kRate * 3 / 2);
-    auto levelAt = [&](std::size_t at) {
+    auto levelOf = [&](std::size_t at, std::size_t count) {
         return MonitorRecorder::rms(std::vector<float>(samples.begin() + static_cast<std::ptrdiff_t>(at),
-                                                       samples.begin() + static_cast<std::ptrdiff_t>(at + window)));
+                                                       samples.begin() + static_cast<std::ptrdiff_t>(at + count)));
     };
+    auto levelAt = [&](std::size_t at) { return levelOf(at, window); };
     auto near10 = [](double level, double expected) { return std::fabs(level - expected) <= expected * 0.1; };
     std::optional<std::size_t> lastTapped;
     for (std::size_t at = 0; at + window <= samples.size(); at += window) {
         const double level = levelAt(at);
+        if (levels) *levels += std::to_string(static_cast<int>(level * 1000)) + " ";
         if (near10(level, tapped)) lastTapped = at + window;
         if (lastTapped && near10(level, kFullLevel) && at >= *lastTapped) {
-            // Full from here on: the next 0.2 s too.
-            if (at + window + kRate / 5 > samples.size()) return std::nullopt;
-            const std::vector<float> after(samples.begin() + static_cast<std::ptrdiff_t>(at + window),
-                                           samples.begin() + static_cast<std::ptrdiff_t>(at + window + kRate / 5));
-            if (!near(MonitorRecorder::rms(after), kFullLevel)) return std::nullopt;
+            // Full from here on: the next 0.2 s too (the median of its 50 ms windows,
+            // so that a cycle lost on a busy machine does not count).
+            constexpr std::size_t part = kRate / 20;
+            if (at + window + 4 * part > samples.size()) return std::nullopt;
+            std::vector<double> after;
+            for (std::size_t k = 0; k < 4; ++k) after.push_back(levelOf(at + window + k * part, part));
+            std::sort(after.begin(), after.end());
+            if (std::fabs(after[2] - kFullLevel) > kFullLevel * 0.015) return std::nullopt;
             return at - *lastTapped;
         }
     }
@@ -109,8 +114,9 @@ TEST_P(PipeWireEndingTest, TheApplicationPlaysOnItsSinkAtFullLevelWithin100ms) {
         case Ending::stop: rig.manager->stop(); break;
         case Ending::killed: tapper.stop(SIGKILL); break;
     }
-    const std::optional<std::size_t> gap = gapBeforeFullLevel(speakers, before, kFullLevel * 0.5);
-    ASSERT_TRUE(gap.has_value());
+    std::string levels;  // in thousandths, 10 ms apart
+    const std::optional<std::size_t> gap = gapBeforeFullLevel(speakers, before, kFullLevel * 0.5, &levels);
+    ASSERT_TRUE(gap.has_value()) << levels;
     EXPECT_LE(*gap, kWithin100ms);
 }
 

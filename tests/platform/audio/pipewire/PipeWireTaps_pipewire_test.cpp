@@ -28,16 +28,21 @@ std::vector<Player> players() {
     return {{"pwplay", {"pw-play"}}, {"paplay", {"paplay"}}};
 }
 
-// The level of the first two successive 0.2 s windows that agree within 0.5 % and
-// pass the check; 0 when none do within 5 s. A recorder running late on a busy
+// The level of the first three successive 0.2 s windows that agree within 0.5 %
+// and pass the check; 0 when none do within 6 s. A recorder running late on a busy
 // machine still writes audio from before a change, and a lost cycle spoils a window.
 template <typename Check>
 double steadyLevel(const MonitorRecorder& recorder, Check check) {
-    double previous = 0;
-    for (int window = 0; window < 25; ++window) {
+    double first = 0;
+    int agreeing = 0;
+    for (int window = 0; window < 30; ++window) {
         const double level = recorder.nextLevel(0.2, 0);
-        if (check(level) && std::fabs(level - previous) <= previous * 0.005) return level;
-        previous = level;
+        if (check(level) && agreeing > 0 && std::fabs(level - first) <= first * 0.005) {
+            if (++agreeing == 3) return first;
+        } else {
+            first = level;
+            agreeing = check(level) ? 1 : 0;
+        }
     }
     return 0;
 }
