@@ -211,6 +211,20 @@ void PipeWireAudioHardware::nodeReady(std::uint32_t id) {
 
 void PipeWireAudioHardware::linkAdded(std::uint32_t output, std::uint32_t input) {
     if (!connection_) return;
+    const PipeWireGraph& graph = connection_->graph();
+    // Something linked into a tap that was not moved there: a stream of the tapped
+    // application is remembered; any other is let go, whatever target it was given.
+    for (auto& [device, aggregate] : aggregates_) {
+        if (!aggregate.captureSerial || input != aggregate.captureNode || aggregate.moved.contains(output)) continue;
+        const GraphNode* node = graph.node(output);
+        if (!node || !node->isOutputStream() || graph.isOwn(*node)) continue;
+        if (graph.pidOf(*node) == aggregate.pid) {
+            aggregate.moved[output] = std::nullopt;
+        } else {
+            connection_->setMetadata(output, "target.object", {}, std::nullopt);
+            connection_->setMetadata(output, "target.node", {}, std::nullopt);
+        }
+    }
     // A stream moved into a tap but linked elsewhere: the session manager looked for
     // our capture stream before it knew it and fell back to a sink. Writing the
     // target again makes it look once more.
