@@ -125,6 +125,19 @@ INSTANTIATE_TEST_SUITE_P(Endings, PipeWireEndingTest,
                                            EndingCase{"killed", Ending::killed}),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// The user moves the player's stream (pw-play's own, not ours) with a pulse mixer.
+void pulseMoveToHeadphones(PipeWireRig& rig) {
+    const std::string inputs = rig.daemon->run({"pactl", "list", "sink-inputs"});
+    const std::string mark = "node.name = \"pw-play\"";
+    const std::size_t at = inputs.find(mark);
+    if (at == std::string::npos) return;
+    const std::size_t block = inputs.rfind("Sink Input #", at);
+    if (block == std::string::npos) return;
+    const std::size_t number = block + std::string("Sink Input #").size();
+    const std::string index = inputs.substr(number, inputs.find_first_not_of("0123456789", number) - number);
+    rig.daemon->run({"pactl", "move-sink-input", index, "headphones"});
+}
+
 // Run only by the test above, in a process of its own.
 TEST(PipeWireTapperProcess, DISABLED_TapsAtHalfGainAndWaits) {
     const char* pid = std::getenv("TEMBREL_TEST_TAP_PID");
@@ -152,8 +165,7 @@ TEST(PipeWireLifecycle, AUsersEarlierMoveComesBackAfterTeardown) {
     // The user moves it with a pulse mixer (again if the pulse server had not caught up yet).
     bool moved = false;
     for (int attempt = 0; attempt < 3 && !moved; ++attempt) {
-        const std::string inputs = rig.daemon->run({"pactl", "list", "short", "sink-inputs"});
-        rig.daemon->run({"pactl", "move-sink-input", inputs.substr(0, inputs.find_first_of(" \t")), "headphones"});
+        pulseMoveToHeadphones(rig);
         moved = settles(headphones, kFullLevel);
     }
     ASSERT_TRUE(moved);
@@ -180,11 +192,7 @@ void PrintTo(const MixerCase& c, std::ostream* out) { *out << c.name; }
 
 void moveToHeadphones(PipeWireRig& rig, Mixer mixer) {
     if (mixer == Mixer::pulse) {
-        // Our own playback stream is listed too; the player's is the one not named after us.
-        std::istringstream lines(rig.daemon->run({"pactl", "list", "short", "sink-inputs"}));
-        for (std::string line; std::getline(lines, line);)
-            if (!line.empty() && line.find("tembrel") == std::string::npos)
-                rig.daemon->run({"pactl", "move-sink-input", line.substr(0, line.find_first_of(" \t")), "headphones"});
+        pulseMoveToHeadphones(rig);
         return;
     }
     const nlohmann::json dump = nlohmann::json::parse(rig.daemon->run({"pw-dump"}), nullptr, false);
