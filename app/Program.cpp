@@ -203,7 +203,8 @@ int runProgram(int argc, char** argv, const ProgramViews& views) {
                                shell,
                                std::make_shared<QtApplicationIcon>(),
                                makeLoginItemService(),
-                               serviceMakers};
+                               serviceMakers,
+                               backend.responsibility};
     auto* components = programLifetime.components = new AppComponents(std::move(environment));
     // Kept with the backend, so the hardware outlives every store using it.
     programLifetime.backend = new PlatformBackend(backend);
@@ -224,10 +225,12 @@ int runProgram(int argc, char** argv, const ProgramViews& views) {
 
     const std::size_t tapped = (*delegate)->processTapManager()->taps().size();
     (*delegate)->applicationWillTerminate();
+    backend.settle();
     const std::size_t left = (*delegate)->processTapManager()->taps().size();
     logLine("Tembrel: terminated; " + std::to_string(tapped) + " taps torn down, " + std::to_string(left) + " left");
     // Removes the socket file, so the next start need not clear it.
     delete instance;
+    programLifetime.instance = nullptr;
     return status;
 }
 
