@@ -44,7 +44,7 @@ AppEQ sanitizedEQ(const AppEQ& eq) {
                  limitedOr(eq.voice, 0.0f, kMaxVoiceGainDB, 0.0f)};
 }
 
-JsonDocument encodeAppPrefs(const std::map<std::string, AppAudioPref>& prefs) {
+JsonDocument encodeAppPrefs(const std::map<std::string, AppAudioPref>& prefs, std::vector<std::string>* leftOut) {
     JsonDocument document = JsonDocument::object();
     for (const auto& [bundleID, pref] : prefs) {
         JsonDocument entry = JsonDocument::object();
@@ -56,6 +56,10 @@ JsonDocument encodeAppPrefs(const std::map<std::string, AppAudioPref>& prefs) {
         eq["treble"] = jsonFloat(pref.eq.treble);
         eq["voice"] = jsonFloat(pref.eq.voice);
         entry["eq"] = std::move(eq);
+        if (!isEncodableJson(JsonDocument::object({{bundleID, entry}}))) {
+            if (leftOut) leftOut->push_back(bundleID);
+            continue;
+        }
         document[bundleID] = std::move(entry);
     }
     return document;

@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/AppAudioPref.h"
 #include "platform/prefs/JsonCoding.h"
@@ -20,7 +21,10 @@ float sanitizedAppVolume(float volume);
 // Gains made safe: not finite -> 0, else limited to the tone control's ranges.
 AppEQ sanitizedEQ(const AppEQ& eq);
 
-JsonDocument encodeAppPrefs(const std::map<std::string, AppAudioPref>& prefs);
+// An entry that cannot be encoded (an id that is not UTF-8, a number that is
+// not finite) is left out and its id added to `leftOut`; the others are kept.
+JsonDocument encodeAppPrefs(const std::map<std::string, AppAudioPref>& prefs,
+                            std::vector<std::string>* leftOut = nullptr);
 // Tolerant: every member optional, a member of the wrong type or an entry that
 // is not an object reads as its default or is skipped. nullopt only when the
 // top level is not an object.

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "engine/AppAudioPrefsCoding.h"
+#include "platform/core/Strings.h"
 
 namespace tembrel {
 
@@ -20,21 +21,26 @@ AppAudioPrefsStore::AppAudioPrefsStore(Preferences& defaults) : defaults_(defaul
 
 AppAudioPref AppAudioPrefsStore::pref(const std::optional<std::string>& bundleID) const {
     if (!bundleID) return AppAudioPref{};
-    auto it = prefs_.find(*bundleID);
+    auto it = prefs_.find(makeValidUtf8(*bundleID));
     return it == prefs_.end() ? AppAudioPref{} : it->second;
 }
 
 void AppAudioPrefsStore::setPref(const AppAudioPref& pref, const std::string& bundleID) {
+    const std::string id = makeValidUtf8(bundleID);
     if (pref.isDefault()) {
-        prefs_.erase(bundleID);
+        prefs_.erase(id);
     } else {
-        prefs_[bundleID] = pref;
+        AppAudioPref stored = pref;
+        if (stored.outputDeviceUID) stored.outputDeviceUID = makeValidUtf8(*stored.outputDeviceUID);
+        prefs_[id] = std::move(stored);
     }
     save();
 }
 
 bool AppAudioPrefsStore::save() {
-    auto data = encodeJsonData(encodeAppPrefs(prefs_));
+    std::vector<std::string> leftOut;
+    auto data = encodeJsonData(encodeAppPrefs(prefs_, &leftOut));
+    unstorable_.report(leftOut, "settings of application");
     if (!data) return false;  // the previously stored document stays
     return defaults_.setData(prefsKey, std::move(*data));
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/AppAudioPref.h"
+#include "engine/UnstorableLog.h"
 #include "platform/prefs/Preferences.h"
 
 namespace tembrel {
@@ -20,6 +21,8 @@ public:
     // Reads the stored document, or builds it once from the older keys.
     explicit AppAudioPrefsStore(Preferences& defaults);
 
+    // Ids are taken as valid UTF-8 (ill-formed bytes read as U+FFFD), as the
+    // workspace gives them, so that every entry can be stored.
     // The stored entry, or the default preference.
     AppAudioPref pref(const std::optional<std::string>& bundleID) const;
     // Stores the entry, or removes it when it equals the default; then saves.
@@ -34,6 +37,7 @@ private:
 
     Preferences& defaults_;
     std::map<std::string, AppAudioPref> prefs_;
+    UnstorableLog unstorable_;
 };
 
 }  // namespace tembrel

@@ -47,8 +47,9 @@ std::shared_ptr<OutputDeviceStore> OutputDeviceStore::create(AudioHardware& hard
 OutputDeviceStore::~OutputDeviceStore() { stopListening(); }
 
 void OutputDeviceStore::persistUID(const char* key, const std::optional<std::string>& uid) {
+    // Stored as valid UTF-8, as the audio layer gives UIDs, so that it can be stored at all.
     if (uid)
-        defaults_.setText(key, *uid);
+        defaults_.setText(key, makeValidUtf8(*uid));
     else
         defaults_.remove(key);
 }
@@ -216,7 +217,8 @@ void OutputDeviceStore::setNickname(std::optional<std::string> name, const std::
     nicknames_ = nicknames;
 
     PreferenceDictionary stored;
-    for (const auto& [key, value] : nicknames) stored.emplace(key, PreferenceValue(value));
+    for (const auto& [key, value] : nicknames)
+        stored.insert_or_assign(makeValidUtf8(key), PreferenceValue(makeValidUtf8(value)));
     defaults_.setDictionary(nicknamesKey, std::move(stored));
 
     // Renamed in place: no new enumeration, none of the list rules.

@@ -46,7 +46,7 @@ std::optional<Preset> decodePreset(const JsonDocument& object) {
 
 }  // namespace
 
-JsonDocument encodePresets(const std::vector<Preset>& presets) {
+JsonDocument encodePresets(const std::vector<Preset>& presets, std::vector<std::string>* leftOut) {
     JsonDocument document = JsonDocument::array();
     for (const Preset& preset : presets) {
         JsonDocument entry = JsonDocument::object();
@@ -61,6 +61,10 @@ JsonDocument encodePresets(const std::vector<Preset>& presets) {
         }
         entry["levels"] = std::move(levels);
         if (preset.outputVolume) entry["outputVolume"] = jsonFloat(*preset.outputVolume);
+        if (!isEncodableJson(entry)) {
+            if (leftOut) leftOut->push_back(preset.name);
+            continue;
+        }
         document.push_back(std::move(entry));
     }
     return document;

@@ -16,8 +16,12 @@ PresetStore::PresetStore(Preferences& defaults) : defaults_(defaults) {
 }
 
 void PresetStore::save(const std::string& name, const PresetLevels& levels, std::optional<float> outputVolume) {
-    std::string finalName = trimmingWhitespaceAndNewlines(name);
+    std::string finalName = trimmingWhitespaceAndNewlines(makeValidUtf8(name));
     if (finalName.empty()) finalName = "Preset " + std::to_string(presets_.value().size() + 1);
+
+    // Application ids as valid UTF-8, as the workspace gives them, so the preset can be stored.
+    PresetLevels validLevels;
+    for (const auto& [bundleID, level] : levels) validLevels.emplace(makeValidUtf8(bundleID), level);
 
     std::vector<Preset> list = presets_.value();
     auto existing = std::find_if(list.begin(), list.end(),
@@ -25,10 +29,10 @@ void PresetStore::save(const std::string& name, const PresetLevels& levels, std:
     Uuid id;
     if (existing != list.end()) {
         id = existing->id;
-        *existing = Preset{id, finalName, levels, outputVolume};
+        *existing = Preset{id, finalName, validLevels, outputVolume};
     } else {
         id = Uuid::random();
-        list.push_back(Preset{id, finalName, levels, outputVolume});
+        list.push_back(Preset{id, finalName, validLevels, outputVolume});
     }
     presets_ = std::move(list);
     activePresetID_ = id;
@@ -55,7 +59,9 @@ void PresetStore::deletePreset(Uuid id) {
 }
 
 bool PresetStore::persist() {
-    auto data = encodeJsonData(encodePresets(presets_.value()));
+    std::vector<std::string> leftOut;
+    auto data = encodeJsonData(encodePresets(presets_.value(), &leftOut));
+    unstorable_.report(leftOut, "preset");
     if (!data) return false;
     return defaults_.setData(key, std::move(*data));
 }

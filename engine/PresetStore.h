@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Preset.h"
+#include "engine/UnstorableLog.h"
 #include "platform/core/Published.h"
 #include "platform/prefs/Preferences.h"
 
@@ -33,6 +34,7 @@ public:
 
 private:
     Preferences& defaults_;
+    UnstorableLog unstorable_;
     Published<std::vector<Preset>> presets_;
     Published<std::optional<Uuid>> activePresetID_;
 };

@@ -48,59 +48,88 @@ void syncFolder(const std::filesystem::path& folder) {
     if (fd.get() >= 0) ::fsync(fd.get());
 }
 
+std::string temporaryPrefix(const std::filesystem::path& target) { return target.filename().string() + ".tmp-"; }
+
+FileReading failure(FileReading::Status status, std::string error) {
+    FileReading reading;
+    reading.status = status;
+    reading.error = std::move(error);
+    return reading;
+}
+
 }  // namespace
 
-FileReading readWholeFile(const std::filesystem::path& path) {
-    FileReading reading;
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+FileReading readWholeFile(const std::filesystem::path& path, std::size_t maxBytes) {
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer forever.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) {
-        if (errno == ENOENT) return reading;
-        reading.status = FileReading::Status::failed;
-        reading.error = errnoText("open");
-        return reading;
+        if (errno == ENOENT || errno == ENOTDIR) return FileReading{};
+        const bool denied = errno == EACCES || errno == EPERM;
+        return failure(denied ? FileReading::Status::denied : FileReading::Status::unreadable, errnoText("open"));
     }
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        reading.status = FileReading::Status::failed;
-        reading.error = "not a regular file";
-        return reading;
-    }
+    if (::fstat(fd.get(), &info) != 0) return failure(FileReading::Status::unreadable, errnoText("fstat"));
+    if (!S_ISREG(info.st_mode)) return failure(FileReading::Status::unreadable, "not a regular file");
+    const auto tooLarge = [&] {
+        return failure(FileReading::Status::unreadable,
+                       "larger than the limit of " + std::to_string(maxBytes) + " bytes");
+    };
+    if (info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) > maxBytes) return tooLarge();
+
+    FileReading reading;
     std::vector<char> buffer(64 * 1024);
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            reading.status = FileReading::Status::failed;
-            reading.error = errnoText("read");
-            reading.bytes.clear();
-            return reading;
+            return failure(FileReading::Status::unreadable, errnoText("read"));
         }
         if (n == 0) break;
         reading.bytes.append(buffer.data(), static_cast<std::size_t>(n));
+        // It may grow while we read; never take in more than the limit.
+        if (reading.bytes.size() > maxBytes) return tooLarge();
     }
     reading.status = FileReading::Status::ok;
     return reading;
 }
 
+std::filesystem::path resolvedWriteTarget(const std::filesystem::path& path) {
+    std::filesystem::path current = path;
+    // The kernel gives up after 40 links too.
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, ec))) return current;
+        const std::filesystem::path target = std::filesystem::read_symlink(current, ec);
+        if (ec) return current;
+        current = (target.is_absolute() ? target : current.parent_path() / target).lexically_normal();
+    }
+    return current;
+}
+
 std::optional<std::string> writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    const std::filesystem::path folder = path.parent_path();
+    const std::filesystem::path target = resolvedWriteTarget(path);
+    const std::filesystem::path folder = target.parent_path();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) return "create folder: " + ec.message();
 
-    std::string pattern = (folder / (path.filename().string() + ".tmp-XXXXXX")).string();
-    FileDescriptor fd(::mkstemp(pattern.data()));
+    std::string pattern = (folder / (temporaryPrefix(target) + "XXXXXX")).string();
+    FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
     if (fd.get() < 0) return errnoText("create temporary file");
     const std::filesystem::path temporary = pattern;
 
     std::optional<std::string> error;
-    if (!writeAll(fd.get(), bytes))
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+        ::fchmod(fd.get(), existing.st_mode & 07777) != 0)
+        error = errnoText("keep permissions");
+    else if (!writeAll(fd.get(), bytes))
         error = errnoText("write");
     else if (::fsync(fd.get()) != 0)
         error = errnoText("fsync");
     else if (::close(fd.release()) != 0)
         error = errnoText("close");
-    else if (::rename(temporary.c_str(), path.c_str()) != 0)
+    else if (::rename(temporary.c_str(), target.c_str()) != 0)
         error = errnoText("rename");
 
     if (error) {
@@ -109,6 +138,19 @@ std::optional<std::string> writeFileAtomically(const std::filesystem::path& path
     }
     syncFolder(folder);
     return std::nullopt;
+}
+
+void removeStaleTemporaryFiles(const std::filesystem::path& path) {
+    const std::filesystem::path target = resolvedWriteTarget(path);
+    const std::string prefix = temporaryPrefix(target);
+    constexpr std::size_t suffixLength = 6;  // mkstemp's XXXXXX
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + suffixLength || name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::error_code ignored;
+        if (it->is_regular_file(ignored) && !it->is_symlink(ignored)) std::filesystem::remove(it->path(), ignored);
+    }
 }
 
 std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path, const std::string& stamp,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -8,21 +9,39 @@
 namespace tembrel {
 
 struct FileReading {
-    enum class Status { ok, missing, failed };
+    // missing: nothing there. denied: there, but we may not read it (it is
+    // not ours to replace). unreadable: there, but not a regular file we can
+    // read within the size limit.
+    enum class Status { ok, missing, denied, unreadable };
     Status status = Status::missing;
     std::string bytes;  // when ok
-    std::string error;  // when failed
+    std::string error;  // why, when denied or unreadable
 };
 
-// Reads a whole regular file. Anything there that is not a readable regular
-// file (a folder, no permission) is `failed`, not `missing`.
-FileReading readWholeFile(const std::filesystem::path& path);
+inline constexpr std::size_t defaultFileReadLimit = 16 * 1024 * 1024;
 
-// Replaces `path` so that readers see the old or the new contents, never a
-// mix: a temporary file in the same folder is written, flushed to disk and
-// renamed over it. Creates the folder when needed. Returns an error text on
-// failure, when no temporary file is left behind and `path` is untouched.
+// Reads a whole regular file of at most maxBytes without ever blocking: the
+// file is opened non-blocking and checked before a byte is read, so a FIFO, a
+// device or a folder at the path is unreadable at once, and a larger file is
+// never read into memory. Symbolic links are followed.
+FileReading readWholeFile(const std::filesystem::path& path, std::size_t maxBytes = defaultFileReadLimit);
+
+// Where a write to `path` lands: symbolic links followed to their final
+// target, which need not exist yet.
+std::filesystem::path resolvedWriteTarget(const std::filesystem::path& path);
+
+// Replaces the file at `path` so that readers see the old or the new contents,
+// never a mix: a temporary file beside it is written, flushed to disk and
+// renamed over it. A symbolic link is written through (the temporary file goes
+// beside its target, so the link stays), and the file keeps its permission
+// bits; a new file is private to the user. Creates the folder when needed.
+// Returns an error text on failure, when no temporary file is left behind and
+// the file is untouched.
 std::optional<std::string> writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// Removes the temporary files that writes to `path` left behind in a process
+// killed mid-write. Only safe while no write is under way (under the lock).
+void removeStaleTemporaryFiles(const std::filesystem::path& path);
 
 // Renames (or, with `keepOriginal`, copies) `path` to "<path>.corrupt-<stamp>",
 // adding "-2", "-3"... when that name is taken, so no earlier copy is

@@ -54,6 +54,8 @@ std::optional<std::string> encodeJson(const JsonDocument& document) {
     }
 }
 
+bool isEncodableJson(const JsonDocument& value) { return encodeJson(value).has_value(); }
+
 std::optional<PreferenceData> encodeJsonData(const JsonDocument& document) {
     auto text = encodeJson(document);
     if (!text) return std::nullopt;

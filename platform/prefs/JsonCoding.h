@@ -29,6 +29,9 @@ std::optional<float> floatFromJson(const JsonDocument& value);
 // to store) when the document holds a number that is not finite or text that
 // is not UTF-8.
 std::optional<std::string> encodeJson(const JsonDocument& document);
+// Whether encodeJson can write the value: every number finite, every text and
+// member name UTF-8.
+bool isEncodableJson(const JsonDocument& value);
 std::optional<PreferenceData> encodeJsonData(const JsonDocument& document);
 
 // nullopt when the text is not one JSON value.

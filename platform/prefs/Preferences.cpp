@@ -1,10 +1,13 @@
 #include "platform/prefs/Preferences.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "platform/core/Log.h"
+#include "platform/core/Strings.h"
+#include "platform/prefs/FileLock.h"
 #include "platform/prefs/AtomicFile.h"
 #include "platform/prefs/NumberText.h"
 #include "platform/prefs/PreferencesDocument.h"
@@ -83,38 +86,125 @@ std::optional<T> strict(const PreferenceValue* value) {
 Preferences::Preferences() = default;
 
 Preferences::Preferences(std::filesystem::path folder, FileStamp stamp)
-    : file_(std::move(folder) / preferencesFileName), writable_(true) {
-    load(stamp);
+    : file_(std::move(folder) / preferencesFileName), stamp_(std::move(stamp)), writable_(true) {
+    load();
 }
 
-void Preferences::load(const FileStamp& stamp) {
-    const FileReading reading = readWholeFile(*file_);
-    if (reading.status == FileReading::Status::missing) return;
+Preferences::Preferences(std::filesystem::path folder, RunLoop& loop, FileStamp stamp)
+    : file_(std::move(folder) / preferencesFileName), loop_(&loop), stamp_(std::move(stamp)), writable_(true) {
+    load();
+}
+
+Preferences::~Preferences() {
+    if (pendingWrite_) pendingWrite_->cancel();
+    writePending();
+}
+
+// What the file holds when a write or the start reads it under the lock.
+struct Preferences::DiskState {
+    bool unchanged = false;                      // the very bytes we last read or wrote
+    std::optional<PreferenceDictionary> values;  // nullopt: no file (missing, or just set aside)
+    bool mustWrite = false;                      // it holds entries we dropped: rewrite it
+};
+
+namespace {
+
+std::filesystem::path lockFile(const std::filesystem::path& file) {
+    return file.parent_path() / (file.filename().string() + ".lock");
+}
+
+// A corrupt regular file behind a symbolic link is set aside beside itself so
+// that the link keeps working; anything else at the path (a FIFO, a device, a
+// link to one) is moved away as it is, never the thing it points to.
+std::filesystem::path asidePath(const std::filesystem::path& file) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(std::filesystem::status(file, ec)) ? resolvedWriteTarget(file) : file;
+}
+
+}  // namespace
+
+void Preferences::load() {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file_->parent_path(), ec))) return;
+    const FileLock lock(lockFile(*file_));
+    // Without the lock another process may be writing one of them right now.
+    if (lock.held()) removeStaleTemporaryFiles(*file_);
+    DiskState disk;
+    const bool canWrite = readDocument(disk);
+    values_ = disk.values.value_or(PreferenceDictionary{});
+    if (canWrite && disk.mustWrite) {
+        // Written now, so that the next start does not set aside another copy.
+        const auto writing = writePreferencesDocumentLeavingOut(values_);
+        if (auto error = writeFileAtomically(*file_, writing.text)) {
+            logLine("Tembrel: could not write preferences to " + file_->string() + ": " + *error);
+        } else {
+            knownBytes_ = writing.text;
+            knownValues_ = values_;
+        }
+    }
+}
+
+bool Preferences::readDocument(DiskState& disk) {
+    const FileReading reading = readWholeFile(*file_, maxPreferencesFileSize);
+    if (reading.status == FileReading::Status::ok && reading.bytes == knownBytes_) {
+        disk.unchanged = true;
+        disk.values = knownValues_;
+        return true;
+    }
+    if (reading.status == FileReading::Status::missing) {
+        disk.unchanged = !knownBytes_;
+        knownBytes_.reset();
+        knownValues_.clear();
+        return true;
+    }
+    if (reading.status == FileReading::Status::denied) {
+        // Most likely left by a run as another user: it holds the user's
+        // settings, so it is neither set aside nor replaced.
+        writable_ = false;
+        logLine("Tembrel: preferences file " + file_->string() + " cannot be read (" + reading.error +
+                "); it is left as it is and preferences are kept in memory for this run");
+        return false;
+    }
 
     PreferencesDocumentReading document;
-    if (reading.status == FileReading::Status::ok) document = readPreferencesDocument(reading.bytes);
-
+    std::string why = reading.error;
+    if (reading.status == FileReading::Status::ok) {
+        document = readPreferencesDocument(reading.bytes);
+        if (!document.readable) why = "not a JSON object";
+    }
     if (document.readable && document.droppedKeys.empty()) {
-        values_ = std::move(document.values);
-        return;
+        knownBytes_ = reading.bytes;
+        knownValues_ = document.values;
+        disk.values = std::move(document.values);
+        return true;
     }
 
     // Whatever cannot be read is kept on disk under another name before the
     // file is ever replaced; the readable entries of a partly readable
     // document stay in use.
     const bool partly = document.readable;
-    const auto aside = moveAside(*file_, stamp ? stamp() : wallClockFileStamp(), /*keepOriginal=*/partly);
-    if (aside) {
-        logLine("Tembrel: preferences file " + file_->string() +
-                (partly ? " has entries that cannot be read; a copy was saved as "
-                        : " cannot be read; it was moved to ") +
-                aside->string());
-    } else {
+    const std::filesystem::path original = asidePath(*file_);
+    const auto aside = moveAside(original, stamp_ ? stamp_() : wallClockFileStamp(), /*keepOriginal=*/partly);
+    if (partly) disk.values = document.values;
+    if (!aside) {
         writable_ = false;
         logLine("Tembrel: preferences file " + file_->string() +
                 " cannot be read or set aside; preferences are kept in memory for this run");
+        return false;
     }
-    if (partly) values_ = std::move(document.values);
+    if (partly) {
+        logLine("Tembrel: preferences file " + file_->string() +
+                " has entries that cannot be read; a copy was saved as " + aside->string());
+        knownBytes_ = reading.bytes;
+        knownValues_ = std::move(document.values);
+        disk.mustWrite = true;
+    } else {
+        logLine("Tembrel: preferences file " + file_->string() + " cannot be read (" + why +
+                "); it was moved to " + aside->string());
+        knownBytes_.reset();
+        knownValues_.clear();
+    }
+    return true;
 }
 
 const PreferenceValue* Preferences::find(std::string_view key) const {
@@ -181,37 +271,118 @@ std::optional<float> Preferences::floatForKey(std::string_view key) const {
 
 bool Preferences::set(std::string_view key, PreferenceValue value) {
     if (!isWritablePreference(key, value)) {
-        logLine("Tembrel: preference not stored, its value cannot be written: " + std::string(key));
+        logLine("Tembrel: preference not stored, its value cannot be written: " + makeValidUtf8(key));
         return false;
     }
-    const auto it = values_.find(key);
-    if (it != values_.end()) {
-        if (it->second == value && !unsaved_) return true;
+    if (const auto it = values_.find(key); it != values_.end())
         it->second = std::move(value);
-    } else {
+    else
         values_.emplace(std::string(key), std::move(value));
-    }
-    persist();
+    changed(key);
     return true;
 }
 
 void Preferences::remove(std::string_view key) {
-    const auto it = values_.find(key);
-    if (it == values_.end() && !unsaved_) return;
-    if (it != values_.end()) values_.erase(it);
-    persist();
+    if (const auto it = values_.find(key); it != values_.end()) values_.erase(it);
+    changed(key);
 }
 
-void Preferences::persist() {
-    if (!file_ || !writable_) return;
-    const auto document = writePreferencesDocument(values_);
-    std::optional<std::string> error;
-    if (!document)
-        error = "a value cannot be written";
-    else
-        error = writeFileAtomically(*file_, *document);
-    unsaved_ = error.has_value();
-    if (error) logLine("Tembrel: could not write preferences to " + file_->string() + ": " + *error);
+bool Preferences::flush() {
+    if (pendingWrite_) {
+        pendingWrite_->cancel();
+        pendingWrite_.reset();
+    }
+    const bool done = writePending();
+    if (!done && loop_ && writable_) scheduleWrite(std::max(retryDelay_, seconds(1)), /*isRetry=*/true);
+    return done;
+}
+
+void Preferences::changed(std::string_view key) {
+    // Recorded even when the value did not change here: another process may
+    // have stored something else under the key since we read it.
+    if (!file_) return;
+    changedKeys_.emplace(key);
+    if (!loop_) {
+        writePending();
+        return;
+    }
+    if (pendingWrite_ && !pendingIsRetry_) return;
+    // The next turn, unless a write went out a moment ago: then the changes
+    // of a slider drag gather into one write per minimumWriteInterval.
+    Duration delay = Duration::zero();
+    if (lastWriteAt_) delay = std::max(delay, *lastWriteAt_ + minimumWriteInterval - loop_->now());
+    scheduleWrite(delay, /*isRetry=*/false);
+}
+
+void Preferences::scheduleWrite(Duration delay, bool isRetry) {
+    if (pendingWrite_) pendingWrite_->cancel();
+    pendingIsRetry_ = isRetry;
+    // The item is cancelled before this domain goes, so `this` is alive when it runs.
+    auto write = [this] {
+        pendingWrite_.reset();
+        lastWriteAt_ = loop_->now();
+        if (writePending()) {
+            retryDelay_ = Duration::zero();
+        } else if (writable_) {
+            retryDelay_ = std::clamp(retryDelay_ * 2, seconds(1), seconds(60));
+            scheduleWrite(retryDelay_, /*isRetry=*/true);
+        }
+    };
+    pendingWrite_ = delay > Duration::zero() ? loop_->asyncAfter(delay, std::move(write)) : loop_->async(std::move(write));
+}
+
+bool Preferences::writePending() {
+    if (changedKeys_.empty()) return true;
+    if (!file_ || !writable_) return false;
+
+    const std::filesystem::path folder = file_->parent_path();
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(folder, ec)) && values_.empty()) {
+        changedKeys_.clear();  // only removals, and nothing on disk to remove them from
+        return true;
+    }
+    std::filesystem::create_directories(folder, ec);
+
+    const FileLock lock(lockFile(*file_));
+    DiskState disk;
+    if (!readDocument(disk)) return false;
+    if (!disk.unchanged && disk.values) {
+        // Someone else wrote: their keys win except the ones changed here.
+        PreferenceDictionary merged = *disk.values;
+        for (const auto& key : changedKeys_) {
+            if (const auto it = values_.find(key); it != values_.end())
+                merged.insert_or_assign(key, it->second);
+            else if (const auto old = merged.find(key); old != merged.end())
+                merged.erase(old);
+        }
+        values_ = std::move(merged);
+    }
+    const bool same = disk.values ? values_ == *disk.values : values_.empty();
+    if (same && !disk.mustWrite) {
+        changedKeys_.clear();
+        return true;
+    }
+
+    const auto writing = writePreferencesDocumentLeavingOut(values_);
+    reportLeftOut(writing.leftOut);
+    if (auto error = writeFileAtomically(*file_, writing.text)) {
+        if (!failing_) logLine("Tembrel: could not write preferences to " + file_->string() + ": " + *error);
+        failing_ = true;
+        return false;
+    }
+    failing_ = false;
+    knownBytes_ = writing.text;
+    knownValues_ = values_;
+    for (const auto& key : writing.leftOut) knownValues_.erase(key);
+    changedKeys_.clear();
+    return true;
+}
+
+void Preferences::reportLeftOut(const std::vector<std::string>& keys) {
+    for (const auto& key : keys) {
+        if (!reportedKeys_.insert(key).second) continue;
+        logLine("Tembrel: preference left out of the file, its value cannot be written: " + makeValidUtf8(key));
+    }
 }
 
 }  // namespace tembrel

@@ -1,26 +1,56 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/core/RunLoop.h"
 #include "platform/prefs/FileStamp.h"
 #include "platform/prefs/PreferenceValue.h"
 
 namespace tembrel {
 
+// A larger preferences file is not read: it is set aside as unreadable.
+inline constexpr std::size_t maxPreferencesFileSize = 4 * 1024 * 1024;
+// With a run loop, writes come at most this often.
+inline constexpr Duration minimumWriteInterval = std::chrono::seconds(1);
+
 // The user's preferences domain: key -> PreferenceValue, main thread only.
 //
 // Persisted domains keep one JSON document (see PreferencesDocument.h) at
-// <folder>/preferences.json and rewrite it atomically on every change. A
-// document that cannot be read is moved aside to
-// "preferences.json.corrupt-<stamp>" and the domain starts empty; when only
-// some entries cannot be read, a copy is set aside the same way and the rest
-// are kept. If the file cannot be set aside, the domain stays in memory for
-// this run rather than overwrite it. A failed write is logged and retried on
-// the next change; the values in memory stay as set.
+// <folder>/preferences.json. Several processes may share it: a write takes
+// an advisory lock (<folder>/preferences.json.lock), re-reads the document
+// when it changed since this domain last read or wrote it, applies only the
+// keys this domain changed since then, and replaces the file atomically. Keys
+// changed outside (another process, a hand edit) stay in the file and are
+// taken into memory at that point. A symbolic link at the path is written
+// through and the file keeps its permission bits.
+//
+// A change updates memory at once. With a run loop, the write waits for the
+// loop's next turn, so the changes of one turn make one write, and comes at
+// most once per minimumWriteInterval, so a slider drag that changes a key on
+// every turn makes a few writes, not one per move; without a run loop, every
+// change is written at once. flush() and the destructor write what is
+// still pending. A failed write is logged, kept pending and tried again: on
+// the next change, after a growing delay when there is a run loop, and at
+// flush().
+//
+// A document that cannot be read (not JSON, not an object, larger than
+// maxPreferencesFileSize, or not a regular file at all: a folder, a FIFO, a
+// device) is moved aside to "preferences.json.corrupt-<stamp>" and the domain
+// starts empty; it is never read into memory beyond the limit and opening it
+// never blocks. When only some entries cannot be read, a copy is set aside the
+// same way, the rest are kept, and the document is rewritten without them at
+// once, so the copy is made once. A document we may not read (permissions) is
+// left exactly as it is, and so is one that cannot be set aside: the domain
+// then runs from memory for this session. Temporary files left by a process
+// killed mid-write are removed when a persisted domain opens.
 //
 // Two kinds of read:
 // - Strict: boolValue ... dictionaryValue answer only when the key holds that
@@ -42,11 +72,21 @@ class Preferences {
 public:
     // In memory only: nothing is read or written (tests, or no home folder).
     Preferences();
-    // Persisted in <folder>/preferences.json; reads the document now.
+    // Persisted in <folder>/preferences.json; reads the document now. Every
+    // change is written at once.
     explicit Preferences(std::filesystem::path folder, FileStamp stamp = wallClockFileStamp);
+    // Persisted the same way; changes are written on the loop's next turn, at
+    // most once per minimumWriteInterval.
+    Preferences(std::filesystem::path folder, RunLoop& loop, FileStamp stamp = wallClockFileStamp);
+    // Writes whatever is still pending.
+    ~Preferences();
 
     Preferences(const Preferences&) = delete;
     Preferences& operator=(const Preferences&) = delete;
+
+    // Writes the pending changes now (the program's termination calls it).
+    // True when nothing is left pending.
+    bool flush();
 
     // The document's path; nullopt for an in-memory domain.
     std::optional<std::filesystem::path> filePath() const { return file_; }
@@ -67,7 +107,7 @@ public:
     std::optional<std::string> stringForKey(std::string_view key) const;
     std::optional<float> floatForKey(std::string_view key) const;
 
-    // Stores the value and writes the document. Returns false, changing
+    // Stores the value and writes it (see above). Returns false, changing
     // nothing, for a value the document cannot hold: a real that is not finite,
     // text or a key that is not UTF-8, nesting beyond maxPreferenceNesting
     // (PreferencesDocument.h).
@@ -86,14 +126,30 @@ public:
     void remove(std::string_view key);
 
 private:
+    struct DiskState;
+
     const PreferenceValue* find(std::string_view key) const;
-    void load(const FileStamp& stamp);
-    void persist();
+    void changed(std::string_view key);
+    void load();
+    bool readDocument(DiskState& state);
+    bool writePending();
+    void scheduleWrite(Duration delay, bool isRetry);
+    void reportLeftOut(const std::vector<std::string>& keys);
 
     std::optional<std::filesystem::path> file_;
+    RunLoop* loop_ = nullptr;  // none: every change is written at once
+    FileStamp stamp_;
     bool writable_ = false;  // false for memory, or when the file on disk must not be replaced
-    bool unsaved_ = false;   // a change not yet on disk (an earlier write failed)
     PreferenceDictionary values_;
+    std::set<std::string, std::less<>> changedKeys_;  // set or removed here, not yet written
+    std::optional<std::string> knownBytes_;          // the file as last read or written; nullopt: none
+    PreferenceDictionary knownValues_;                // what knownBytes_ holds
+    std::shared_ptr<WorkItem> pendingWrite_;
+    bool pendingIsRetry_ = false;
+    std::optional<TimePoint> lastWriteAt_;  // when the run loop last wrote
+    Duration retryDelay_{};
+    bool failing_ = false;  // the last write failed; logged once until one succeeds
+    std::set<std::string, std::less<>> reportedKeys_;
 };
 
 }  // namespace tembrel

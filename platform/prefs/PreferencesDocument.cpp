@@ -151,6 +151,34 @@ std::optional<std::string> writePreferencesDocument(const PreferenceDictionary& 
     return text;
 }
 
+PreferencesDocumentWriting writePreferencesDocumentLeavingOut(const PreferenceDictionary& values) {
+    PreferencesDocumentWriting writing;
+    json document = json::object();
+    for (const auto& [key, value] : values) {
+        auto j = toJson(value, 1);
+        if (!j) {
+            writing.leftOut.push_back(key);
+            continue;
+        }
+        document[key] = std::move(*j);
+    }
+    auto text = dump(document, 2);
+    if (!text) {
+        // Text that is not UTF-8 somewhere: only then is each entry tried on its own.
+        for (auto it = document.begin(); it != document.end();) {
+            if (dump(json::object({{it.key(), it.value()}}), -1)) {
+                ++it;
+            } else {
+                writing.leftOut.push_back(it.key());
+                it = document.erase(it);
+            }
+        }
+        text = dump(document, 2);
+    }
+    writing.text = text.value_or("{}") + '\n';
+    return writing;
+}
+
 bool isWritablePreference(std::string_view key, const PreferenceValue& value) {
     auto j = toJson(value, 1);
     if (!j) return false;

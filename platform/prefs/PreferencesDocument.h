@@ -41,6 +41,14 @@ PreferencesDocumentReading readPreferencesDocument(std::string_view bytes);
 // nullopt when some key or value cannot be written (see isWritablePreference).
 std::optional<std::string> writePreferencesDocument(const PreferenceDictionary& values);
 
+// The document without the entries that cannot be written, which are named in
+// `leftOut`: one bad value never costs the others their place in the file.
+struct PreferencesDocumentWriting {
+    std::string text;
+    std::vector<std::string> leftOut;
+};
+PreferencesDocumentWriting writePreferencesDocumentLeavingOut(const PreferenceDictionary& values);
+
 // Whether an entry can go into the document: key and texts valid UTF-8, reals
 // finite, nesting within maxPreferenceNesting.
 bool isWritablePreference(std::string_view key, const PreferenceValue& value);

@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include "engine/AppAudioPrefsStore.h"
 #include "engine/AppSettings.h"
+#include "engine/OutputDeviceStore.h"
+#include "platform/core/Log.h"
 #include "engine/PresetStore.h"
+#include "platform/audio/sim/SimulatedAudioHardware.h"
 #include "support/TemporaryDirectory.h"
+#include "support/VirtualTime.h"
 
 namespace tembrel {
 namespace {
@@ -66,6 +73,98 @@ TEST(StoredSettings, CorruptFileIsMovedAsideAndKept) {
     EXPECT_EQ(asideCount, 1);
     Preferences reopened(dir.path());
     EXPECT_TRUE(AppSettings(reopened).autoDuckEnabled().value());
+}
+
+// An id that is not UTF-8 (an executable name, a device UID from the audio
+// layer) once stopped every later save of its document.
+TEST(StoredSettings, ABadIdThenAGoodChangeSurviveARestart) {
+    const std::string badID = "player-\xff\xfe";
+    const std::string badIDAsStored = "player-\uFFFD\uFFFD";
+    struct Case {
+        const char* name;
+        std::function<void(Preferences&, test::VirtualTime&)> change;
+        std::function<void(Preferences&, test::VirtualTime&)> check;
+    };
+    const Case cases[] = {
+        {"per-application settings",
+         [&](Preferences& defaults, test::VirtualTime&) {
+             AppAudioPrefsStore prefs(defaults);
+             prefs.setPref({0.4f, false, std::nullopt, {}}, badID);
+             prefs.setPref({0.7f, true, "uid-\xc3", {}}, "org.example.Good");
+             CapturingLogSink log;
+             prefs.setPref({std::nanf(""), false, std::nullopt, {}}, "org.example.NotANumber");
+             prefs.setPref({0.2f, false, std::nullopt, {}}, "org.example.Later");
+             ASSERT_EQ(log.lines().size(), 1u) << "left out at two saves, logged once";
+             EXPECT_NE(log.lines()[0].find("org.example.NotANumber"), std::string::npos);
+         },
+         [&](Preferences& defaults, test::VirtualTime&) {
+             AppAudioPrefsStore prefs(defaults);
+             EXPECT_EQ(prefs.pref("org.example.Good"), (AppAudioPref{0.7f, true, "uid-\uFFFD", {}}));
+             EXPECT_EQ(prefs.pref("org.example.Later").volume, 0.2f);
+             EXPECT_EQ(prefs.pref(badID).volume, 0.4f) << "found again under the same raw id";
+             EXPECT_EQ(prefs.pref(badIDAsStored).volume, 0.4f);
+         }},
+        {"presets",
+         [&](Preferences& defaults, test::VirtualTime&) {
+             PresetStore presets(defaults);
+             presets.save("Bad", {{badID, {0.5f, false}}}, std::nullopt);
+             presets.save("Broken", {{"org.example.A", {0.5f, false}}}, std::nanf(""));
+             presets.save("Good", {{"org.example.A", {0.3f, true}}}, 0.9f);
+         },
+         [&](Preferences& defaults, test::VirtualTime&) {
+             const auto presets = PresetStore(defaults).presets().value();
+             ASSERT_EQ(presets.size(), 2u);
+             EXPECT_EQ(presets[0].name, "Bad");
+             EXPECT_EQ(presets[0].levels.count(badIDAsStored), 1u);
+             EXPECT_EQ(presets[1].name, "Good");
+             EXPECT_EQ(presets[1].outputVolume, 0.9f);
+         }},
+        {"nicknames",
+         [&](Preferences& defaults, test::VirtualTime& vt) {
+             SimulatedAudioHardware sim{vt.loop};
+             auto store = OutputDeviceStore::create(sim, defaults, vt.loop);
+             store->setNickname("Odd", "uid-\xff");
+             store->setNickname("Desk", "uid-good");
+         },
+         [&](Preferences& defaults, test::VirtualTime& vt) {
+             SimulatedAudioHardware sim{vt.loop};
+             auto store = OutputDeviceStore::create(sim, defaults, vt.loop);
+             EXPECT_EQ(store->nicknames().value(),
+                       (std::map<std::string, std::string>{{"uid-good", "Desk"}, {"uid-\uFFFD", "Odd"}}));
+         }},
+        {"the selected device",
+         [&](Preferences& defaults, test::VirtualTime& vt) {
+             SimulatedAudioHardware sim{vt.loop};
+             for (const char* uid : {"uid-good", "uid-\xff", "uid-\xfe"}) {
+                 SimDeviceSpec device;
+                 device.uid = uid;
+                 device.name = "Device";
+                 sim.addDevice(device);
+             }
+             auto store = OutputDeviceStore::create(sim, defaults, vt.loop);
+             vt.runUntilIdle();
+             store->setSelectedDeviceUID("uid-good");
+             store->setSelectedDeviceUID("uid-\xff");
+             store->setDefaultDeviceUID("uid-\xfe");
+         },
+         [&](Preferences& defaults, test::VirtualTime&) {
+             EXPECT_EQ(defaults.stringForKey(OutputDeviceStore::selectionKey), "uid-\uFFFD")
+                 << "not the previous selection";
+             EXPECT_EQ(defaults.stringForKey(OutputDeviceStore::defaultKey), "uid-\uFFFD");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TemporaryDirectory dir;
+        test::VirtualTime vt;
+        {
+            Preferences defaults(dir.path(), vt.loop);
+            c.change(defaults, vt);
+            vt.runUntilIdle();
+        }
+        Preferences reopened(dir.path());
+        c.check(reopened, vt);
+    }
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "platform/prefs/PreferencesDocument.h"
 
@@ -130,6 +132,23 @@ TEST(PreferencesDocument, WritingRefusesWhatCannotBeReadBack) {
     EXPECT_TRUE(isWritablePreference("a", PreferenceValue(1)));
     EXPECT_FALSE(isWritablePreference("a", PreferenceValue(std::numeric_limits<double>::quiet_NaN())));
     EXPECT_FALSE(isWritablePreference("\xff", PreferenceValue(1)));
+}
+
+TEST(PreferencesDocument, WritingLeavesOutOnlyTheEntriesThatCannotBeWritten) {
+    const PreferenceDictionary values{
+        {"a", PreferenceValue(1)},
+        {"b", PreferenceValue(std::numeric_limits<double>::infinity())},
+        {"c", PreferenceValue(PreferenceArray{PreferenceValue("ok"), PreferenceValue(std::string("\xc3("))})},
+        {"\xff", PreferenceValue(2)},
+        {"d", PreferenceValue(PreferenceDictionary{{"x", PreferenceValue(true)}})},
+    };
+    const auto writing = writePreferencesDocumentLeavingOut(values);
+    std::vector<std::string> leftOut = writing.leftOut;
+    std::sort(leftOut.begin(), leftOut.end());
+    EXPECT_EQ(leftOut, (std::vector<std::string>{"b", "c", "\xff"}));
+    const auto reading = readPreferencesDocument(writing.text);
+    ASSERT_TRUE(reading.readable);
+    EXPECT_EQ(reading.values, (PreferenceDictionary{{"a", PreferenceValue(1)}, {"d", values.at("d")}}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/prefs/PreferencesFolder.h"
+#include "support/FileSizeLimit.h"
 #include "support/TemporaryDirectory.h"
 
 namespace tembrel {
@@ -81,8 +82,8 @@ TEST_F(PreferencesFile, EveryKindSurvivesAFreshDomainOnTheSameFolder) {
     }
     EXPECT_EQ(reopened.floatForKey("Tembrel.duckLevel"), 0.3f);
     EXPECT_NE(readText(file()).find("0.3"), std::string::npos);
-    // Only the document itself: every temporary file was renamed into place.
-    EXPECT_EQ(folderEntries(), std::vector<std::string>{"preferences.json"});
+    // The document and its lock file: every temporary file was renamed into place.
+    EXPECT_EQ(folderEntries(), (std::vector<std::string>{"preferences.json", "preferences.json.lock"}));
 }
 
 TEST_F(PreferencesFile, NothingIsWrittenUntilAKeyChanges) {
@@ -147,8 +148,14 @@ TEST_F(PreferencesFile, BadEntriesAreCopiedAsideAndTheOthersKept) {
     EXPECT_EQ(prefs.boolValue("Tembrel.autoDuck"), true);
     EXPECT_FALSE(prefs.contains("Tembrel.broken"));
     EXPECT_EQ(readText(folder_ / "preferences.json.corrupt-20240101T000000Z"), text);
-    EXPECT_EQ(readText(file()), text);  // untouched until the next change
     EXPECT_EQ(log.lines().size(), 1u);
+    // Rewritten without the bad entry at once, so the next start sets nothing aside again.
+    EXPECT_EQ(readText(file()), "{\n  \"Tembrel.autoDuck\": true\n}\n");
+    log.clear();
+    Preferences reopened(folder_, fixedStamp());
+    EXPECT_EQ(reopened.boolValue("Tembrel.autoDuck"), true);
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_FALSE(fs::exists(folder_ / "preferences.json.corrupt-20240101T000000Z-2"));
 }
 
 TEST_F(PreferencesFile, AFolderInPlaceOfTheDocumentIsSetAside) {
@@ -162,17 +169,19 @@ TEST_F(PreferencesFile, AFolderInPlaceOfTheDocumentIsSetAside) {
 TEST_F(PreferencesFile, FailedWriteKeepsTheValueAndIsRetriedOnTheNextChange) {
     Preferences prefs(folder_);
     ASSERT_TRUE(prefs.setBool("Tembrel.autoDuck", true));
-    fs::remove(file());
-    fs::create_directories(file() / "blocker");  // a folder cannot be renamed over
+    const std::string before = readText(file());
     {
+        const test::FileSizeLimit limit(8);  // the temporary file cannot be written
         CapturingLogSink log;
         EXPECT_TRUE(prefs.setInteger("Tembrel.openCount", 3));
         EXPECT_EQ(prefs.integerValue("Tembrel.openCount"), 3);
-        ASSERT_EQ(log.lines().size(), 1u);
+        prefs.setInteger("Tembrel.openCount", 3);
+        ASSERT_EQ(log.lines().size(), 1u) << "one line for the failure, not one per attempt";
         EXPECT_EQ(log.lines()[0].rfind("Tembrel: could not write preferences", 0), 0u);
     }
-    fs::remove_all(file());
-    EXPECT_EQ(folderEntries(), std::vector<std::string>{});  // the temporary file was removed
+    EXPECT_EQ(readText(file()), before);
+    // The temporary file was removed.
+    EXPECT_EQ(folderEntries(), (std::vector<std::string>{"preferences.json", "preferences.json.lock"}));
     // Setting the same value again still writes, since the document is behind.
     prefs.setInteger("Tembrel.openCount", 3);
     Preferences reopened(folder_);

@@ -19,7 +19,7 @@ const std::vector<SetupOptionRow>& setupOptionRows() {
          "Turns music and videos down while someone's talking in Zoom, Teams, FaceTime, Discord or Slack."},
         {SetupOption::showSoundControls, "Show sound controls",
          "Bass, treble and voice options for each app. Turn off if you just want volume."},
-        {SetupOption::scrollOnIcon, "Scroll on menu bar icon",
+        {SetupOption::scrollOnIcon, platformText("Scroll on menu bar icon"),
          platformText("Scroll over the menu bar icon to change the output volume.")},
     };
     return rows;

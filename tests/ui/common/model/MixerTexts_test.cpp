@@ -39,7 +39,10 @@ TEST(PlatformText, EveryTextNamingTheOtherDesktopUsesTheLinuxWord) {
          "Switch to Tray mode \u2014 hides the window and taskbar entry; Tembrel lives in the system tray at the top "
          "of the screen."},
         {"Open System Settings", "Open system settings"},
-        {"Scroll over the menu bar icon", "Scroll over the system tray icon"},
+        {"Scroll over the menu bar icon", "Scroll over the tray icon"},
+        {"Scroll on menu bar icon", "Scroll on tray icon"},
+        {"from a window or your menu bar", "from a window or the system tray"},
+        {"switch to menu bar only any time", "switch to tray only any time"},
         // Texts that name nothing of the other desktop stand as they are.
         {"Save Current Levels\u2026", "Save Current Levels\u2026"},
         {"", ""},

@@ -106,7 +106,7 @@ TEST(SetupPageTexts, DisplayModeCaptionsAndSegments) {
     EXPECT_EQ(displayModeSegmentTitle(AppDisplayMode::window), "Window");
     EXPECT_EQ(displayModeSegmentTitle(AppDisplayMode::menuBar), "Tray");
     EXPECT_EQ(displayModeCaption(AppDisplayMode::window),
-              "A normal window with a taskbar entry. You can switch to menu bar only any time.");
+              "A normal window with a taskbar entry. You can switch to tray only any time.");
     EXPECT_EQ(displayModeCaption(AppDisplayMode::menuBar),
               "Tucked away in the system tray, with no taskbar entry. Click the icon at the top of the screen to "
               "open it.");
@@ -121,7 +121,7 @@ TEST(SetupPageTexts, PagesSpeakOfThisDesktop) {
         expectNoForeignWords(row.caption);
     }
     ASSERT_EQ(setupOptionRows().size(), 4u);
-    EXPECT_EQ(setupOptionRows()[3].caption, "Scroll over the system tray icon to change the output volume.");
+    EXPECT_EQ(setupOptionRows()[3].caption, "Scroll over the tray icon to change the output volume.");
     ASSERT_EQ(setupTips().size(), 4u);
     for (const auto& tip : setupTips()) expectNoForeignWords(tip.text);
     expectNoForeignWords(setupReadyText());

@@ -1,0 +1,173 @@
+#include "app/AppDelegate.h"
+
+#include "app/appearance/AppIconManager.h"
+#include "app/appearance/MenuBarIconStyleStore.h"
+#include "app/shortcuts/HotKeyManager.h"
+
+namespace tembrel {
+
+namespace {
+
+// Binds a handler to a weakly held delegate: once the delegate is gone, it does nothing.
+// The value delivered is not needed: handlers read what the store holds now.
+template <class Value, class Handler>
+auto weakly(const std::shared_ptr<AppDelegate>& delegate, Handler handler) {
+    return [weak = std::weak_ptr<AppDelegate>(delegate), handler](const Value&) {
+        if (auto self = weak.lock()) handler(*self);
+    };
+}
+
+// The media keys' callbacks take no value.
+template <class Handler>
+std::function<void()> weaklyCalled(const std::shared_ptr<AppDelegate>& delegate, Handler handler) {
+    return [weak = std::weak_ptr<AppDelegate>(delegate), handler] {
+        if (auto self = weak.lock()) handler(*self);
+    };
+}
+
+}  // namespace
+
+std::shared_ptr<AppDelegate> AppDelegate::create(AppComponents& components) {
+    return std::shared_ptr<AppDelegate>(new AppDelegate(components));
+}
+
+// Everything is made in the body, in the creation order (not declaration order).
+AppDelegate::AppDelegate(AppComponents& components)
+    : defaults_(components.environment().defaults),
+      loop_(components.environment().loop),
+      didWake_(components.environment().didWake),
+      shell_(components.environment().shell) {
+    mediaKeyMonitor_ = components.makeMediaKeyMonitor();
+    appIconManager_ = components.makeAppIconManager();
+    appearanceStore_ = components.makeAppearanceStore();
+    levelMeterStore_ = components.makeLevelMeterStore();
+    donationStore_ = components.makeDonationStore();
+    launchAtLoginManager_ = components.makeLaunchAtLoginManager();
+    menuBarIconStyleStore_ = components.makeMenuBarIconStyleStore();
+    outputDeviceStore_ = components.makeOutputDeviceStore();
+    masterVolumeStore_ = components.makeMasterVolumeStore(outputDeviceStore_);
+    services_ = &components.services();
+    processTapManager_ =
+        components.makeProcessTapManager(masterVolumeStore_, outputDeviceStore_, services_->settings());
+    // Only the exact text "menuBar" gives the tray; nothing is stored or applied here.
+    const std::optional<std::string> stored = defaults_.textValue(displayModeKey);
+    displayMode_ = stored && appDisplayModeFromRawValue(*stored) == AppDisplayMode::menuBar ? AppDisplayMode::menuBar
+                                                                                           : AppDisplayMode::window;
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    auto self = shared_from_this();
+    shell_.mainMenu->build();
+    appIconManager_->applyIcon(appIconManager_->currentTheme().value(), false);
+    outputDeviceStore_->startListening();
+    processTapManager_->start();
+    levelMeterStore_->start();
+    connectDevicePipelines();
+    shell_.scrollMonitors->install();
+
+    mediaKeyMonitor_->onVolumeUp = weaklyCalled(self, [](AppDelegate& d) { d.masterVolumeStore_->volumeUp(); });
+    mediaKeyMonitor_->onVolumeDown = weaklyCalled(self, [](AppDelegate& d) { d.masterVolumeStore_->volumeDown(); });
+    mediaKeyMonitor_->onMute = weaklyCalled(self, [](AppDelegate& d) { d.shell_.inputActions->handleMuteKey(); });
+    mediaKeyMonitor_->start();
+
+    std::weak_ptr<AppDelegate> weak = self;
+    services_->hotKeys().onAction = [weak](ShortcutAction action) {
+        if (auto delegate = weak.lock()) delegate->shell_.inputActions->handleShortcut(action);
+    };
+    connectShortcutsPipeline();
+    connectMenuBarIconPipeline();
+
+    // Strictly a stored Boolean; anything else means the setup has not been finished.
+    if (defaults_.boolValue(setupCompleteKey).value_or(false)) {
+        shell_.displayMode->applyDisplayMode(displayMode_.value());
+    } else {
+        shell_.displayMode->setActivationPolicy(ActivationPolicy::regular);
+        shell_.setupWindow->showSetupWindow(false);
+    }
+}
+
+void AppDelegate::connectDevicePipelines() {
+    auto self = shared_from_this();
+    // A: every change of the selection, delivered as it is stored.
+    cancellables_.insert(outputDeviceStore_->selectedDeviceUID().publisher().dropFirst().sink(
+        weakly<std::optional<std::string>>(self, [](AppDelegate& d) { d.handleSelectedDeviceChange(); })));
+    // B: the system default output, once it has settled.
+    cancellables_.insert(outputDeviceStore_->systemDefaultOutputChanged()
+                             .publisher()
+                             .debounce(systemDefaultDebounce, loop_)
+                             .sink(weakly<Void>(self, [](AppDelegate& d) { d.handleSystemDefaultOutputChange(); })));
+    // C: a different set of devices; duplicates go before the first is dropped,
+    // so the set present now is the one skipped.
+    cancellables_.insert(outputDeviceStore_->availableDevices()
+                             .publisher()
+                             .map(&AppDelegate::deviceUIDSet)
+                             .removeDuplicates()
+                             .dropFirst()
+                             .debounce(deviceSetDebounce, loop_)
+                             .sink(weakly<std::set<std::string>>(self, [](AppDelegate& d) { d.rebuildTaps(); })));
+    // D: the computer woke up.
+    cancellables_.insert(didWake_.publisher().delay(wakeDelay, loop_).sink(
+        weakly<Void>(self, [](AppDelegate& d) { d.rebuildTaps(); })));
+}
+
+void AppDelegate::connectShortcutsPipeline() {
+    // E: the current value comes at once; it holds the shared services, not the delegate.
+    AppServices* services = services_;
+    cancellables_.insert(services_->settings().shortcutsEnabled().publisher().removeDuplicates().sink(
+        [services](bool enabled) { applyShortcutsEnabled(*services, enabled); }));
+}
+
+void AppDelegate::connectMenuBarIconPipeline() {
+    auto self = shared_from_this();
+    // F: a new style, after it was stored.
+    cancellables_.insert(menuBarIconStyleStore_->style().publisher().dropFirst().sink(
+        weakly<MenuBarIconStyle>(self, [](AppDelegate& d) { d.refreshStatusItemImage(); })));
+}
+
+void AppDelegate::handleSelectedDeviceChange() {
+    outputDeviceStore_->applySelectedDeviceAsSystemDefault();
+    // Every change gets its own rebuild, also a cleared selection. The closure
+    // keeps the delegate alive until it has run.
+    auto self = shared_from_this();
+    loop_.asyncAfter(selectionRebuildDelay, [self] { self->processTapManager_->rebuildAllTaps(); });
+}
+
+void AppDelegate::handleSystemDefaultOutputChange() {
+    // Only when the taps follow the system default.
+    if (!outputDeviceStore_->selectedDeviceUID().value()) processTapManager_->rebuildAllTaps();
+}
+
+void AppDelegate::rebuildTaps() { processTapManager_->rebuildAllTaps(); }
+
+std::set<std::string> AppDelegate::deviceUIDSet(const std::vector<OutputDevice>& devices) {
+    std::set<std::string> uids;
+    for (const OutputDevice& device : devices) uids.insert(device.uid);
+    return uids;
+}
+
+void AppDelegate::applyShortcutsEnabled(AppServices& services, bool enabled) { services.hotKeys().setEnabled(enabled); }
+
+void AppDelegate::refreshStatusItemImage() { shell_.displayMode->refreshStatusItemImage(); }
+
+void AppDelegate::applicationWillTerminate() {
+    mediaKeyMonitor_->stop();
+    processTapManager_->stop();
+    outputDeviceStore_->stopListening();
+    levelMeterStore_->stop();
+    // Last, after every store has stored what it holds: writes still waiting
+    // for the loop's next turn would otherwise be lost, since the program's
+    // preferences are never destroyed.
+    defaults_.flush();
+}
+
+bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
+    if (displayMode_.value() == AppDisplayMode::window && !hasVisibleWindows) shell_.displayMode->showMainWindow();
+    return true;
+}
+
+void launchAfterPendingWork(AppDelegate& delegate, RunLoop& loop) {
+    loop.runUntilIdle();
+    delegate.applicationDidFinishLaunching();
+}
+
+}  // namespace tembrel

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/AppComponents.h"
+#include "app/AppDisplayMode.h"
+#include "app/AppServices.h"
+#include "app/ShellParts.h"
+#include "platform/core/Cancellable.h"
+#include "platform/core/Published.h"
+
+namespace tembrel {
+
+// The composition root. Its initializer makes every store and manager in a
+// fixed order; launching starts the engine and connects the six pipelines that
+// keep the taps in step with the devices, the shortcuts and the tray icon, then
+// shows the setup or the stored display mode; terminating stops the engine in
+// a fixed order. Main thread only.
+class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
+public:
+    static constexpr const char* setupCompleteKey = "Tembrel.setupComplete";
+    static constexpr const char* displayModeKey = "Tembrel.displayMode";
+    static constexpr Duration selectionRebuildDelay = std::chrono::milliseconds(300);
+    static constexpr Duration systemDefaultDebounce = std::chrono::milliseconds(400);
+    static constexpr Duration deviceSetDebounce = std::chrono::milliseconds(600);
+    static constexpr Duration wakeDelay = std::chrono::seconds(2);
+
+    static std::shared_ptr<AppDelegate> create(AppComponents& components);
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+
+    void applicationDidFinishLaunching();
+    void applicationWillTerminate();
+    // A second start of the program; always answered true.
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
+
+    const std::shared_ptr<OutputDeviceStore>& outputDeviceStore() const { return outputDeviceStore_; }
+    const std::shared_ptr<MasterVolumeStore>& masterVolumeStore() const { return masterVolumeStore_; }
+    const std::shared_ptr<ProcessTapManager>& processTapManager() const { return processTapManager_; }
+    const std::shared_ptr<MediaKeyMonitor>& mediaKeyMonitor() const { return mediaKeyMonitor_; }
+    const std::shared_ptr<AppIconManager>& appIconManager() const { return appIconManager_; }
+    const std::shared_ptr<AppearanceStore>& appearanceStore() const { return appearanceStore_; }
+    const std::shared_ptr<LevelMeterStore>& levelMeterStore() const { return levelMeterStore_; }
+    const std::shared_ptr<DonationStore>& donationStore() const { return donationStore_; }
+    const std::shared_ptr<LaunchAtLoginManager>& launchAtLoginManager() const { return launchAtLoginManager_; }
+    const std::shared_ptr<MenuBarIconStyleStore>& menuBarIconStyleStore() const { return menuBarIconStyleStore_; }
+    const Published<AppDisplayMode>& displayMode() const { return displayMode_; }
+    AppServices& services() const { return *services_; }
+
+    static std::set<std::string> deviceUIDSet(const std::vector<OutputDevice>& devices);
+
+private:
+    explicit AppDelegate(AppComponents& components);
+
+    void connectDevicePipelines();
+    void connectShortcutsPipeline();
+    void connectMenuBarIconPipeline();
+    void handleSelectedDeviceChange();
+    void handleSystemDefaultOutputChange();
+    void rebuildTaps();
+    static void applyShortcutsEnabled(AppServices& services, bool enabled);
+    void refreshStatusItemImage();
+
+    // The first ten are made once by the initializer and never replaced.
+    std::shared_ptr<OutputDeviceStore> outputDeviceStore_;
+    std::shared_ptr<MasterVolumeStore> masterVolumeStore_;
+    std::shared_ptr<ProcessTapManager> processTapManager_;
+    std::shared_ptr<MediaKeyMonitor> mediaKeyMonitor_;
+    std::shared_ptr<AppIconManager> appIconManager_;
+    std::shared_ptr<AppearanceStore> appearanceStore_;
+    std::shared_ptr<LevelMeterStore> levelMeterStore_;
+    std::shared_ptr<DonationStore> donationStore_;
+    std::shared_ptr<LaunchAtLoginManager> launchAtLoginManager_;
+    std::shared_ptr<MenuBarIconStyleStore> menuBarIconStyleStore_;
+    Published<AppDisplayMode> displayMode_{AppDisplayMode::window};
+    CancellableBag cancellables_;
+
+    Preferences& defaults_;
+    RunLoop& loop_;
+    PassthroughSubject<Void>& didWake_;
+    ShellParts shell_;
+    AppServices* services_ = nullptr;  // the shared services; they outlive the delegate
+};
+
+// Runs the main queue's pending work once, then launches. The device store
+// publishes its first list on a later turn; with that turn run first, the
+// pipelines connect after the initial list (and after a missing stored
+// selection was reverted), so launching rebuilds nothing.
+void launchAfterPendingWork(AppDelegate& delegate, RunLoop& loop);
+
+}  // namespace tembrel

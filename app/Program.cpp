@@ -1,0 +1,194 @@
+#include "app/Program.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/AppComponents.h"
+#include "app/AppDelegate.h"
+#include "app/PlatformBackend.h"
+#include "app/ProgramOptions.h"
+#include "app/RecordingShellParts.h"
+#include "app/appearance/AppImages.h"
+#include "app/appearance/QtApplicationIcon.h"
+#include "app/shortcuts/HotKeyManager.h"
+#include "app/system/UpdaterManager.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
+#include "platform/desktop/LogindWakeMonitor.h"
+#include "platform/desktop/PosixSignalBridge.h"
+#include "platform/desktop/QtRunLoopHost.h"
+#include "platform/desktop/RunLoopModeTracker.h"
+#include "platform/desktop/SingleInstanceChannel.h"
+#include "platform/input/x11/X11HotKeyService.h"
+#include "platform/prefs/PreferencesFolder.h"
+#include "platform/system/AutostartLoginItemService.h"
+#include "platform/system/ProgramCommand.h"
+
+namespace tembrel {
+
+namespace {
+
+constexpr const char* applicationId = "tembrel";
+
+bool environmentSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// Without any display the engine still runs (and can be stopped cleanly);
+// windows and the tray icon are drawn off screen.
+void chooseOffscreenWithoutDisplay() {
+    if (environmentSet("QT_QPA_PLATFORM") || environmentSet("DISPLAY") || environmentSet("WAYLAND_DISPLAY")) return;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    logLine("Tembrel: no display found; running without visible windows");
+}
+
+std::shared_ptr<LoginItemService> makeLoginItemService() {
+    std::vector<std::string> command = currentProgramCommand();
+    // Started at login without this run's options.
+    if (command.size() > 1) command.resize(1);
+    if (command.empty()) command = {applicationId};
+    const auto folder = AutostartLoginItemService::defaultFolder();
+    return std::make_shared<AutostartLoginItemService>(folder.value_or(std::filesystem::path{}), applicationId,
+                                                       std::move(command));
+}
+
+Preferences& makePreferences(RunLoop& loop) {
+    // Written on the loop's next turn; the termination order flushes what is left.
+    if (const auto folder = preferencesFolder()) return *new Preferences(*folder, loop);
+    logLine("Tembrel: no home folder; preferences are kept for this run only");
+    return *new Preferences();
+}
+
+// Reaches a running instance, or becomes the one later starts reach. Returns
+// the exit status when this start should end here.
+std::optional<int> handOverToRunningInstance(SingleInstanceChannel& instance) {
+    using Reach = SingleInstanceChannel::Reach;
+    using Listen = SingleInstanceChannel::Listen;
+    switch (instance.reachRunningInstance()) {
+        case Reach::answered:
+            logLine("Tembrel: already running; brought the running one forward");
+            return 0;
+        case Reach::unresponsive:
+            // Never two at once: both would tap the same applications.
+            logLine("Tembrel: another instance is running but does not answer; not starting a second one");
+            return 1;
+        case Reach::nobody:
+            break;
+    }
+    switch (instance.listen()) {
+        case Listen::listening:
+            return std::nullopt;
+        case Listen::taken:
+            // Started at the same moment as another one, which got there first.
+            if (instance.reachRunningInstance() == Reach::answered) {
+                logLine("Tembrel: already running; brought the running one forward");
+                return 0;
+            }
+            logLine("Tembrel: another instance is starting; not starting a second one");
+            return 1;
+        case Listen::failed:
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int runProgram(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::string error;
+    const std::optional<ProgramOptions> options = ProgramOptions::parse(arguments, error);
+    if (!options) {
+        std::fprintf(stderr, "tembrel: %s\n\n%s", error.c_str(), ProgramOptions::usage());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(ProgramOptions::usage(), stdout);
+        return 0;
+    }
+
+    chooseOffscreenWithoutDisplay();
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(applicationId);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // A second start brings the running one forward and ends.
+    const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+    const std::optional<std::string> socketPath =
+        SingleInstanceChannel::socketPath(runtimeDir ? std::optional<std::string>(runtimeDir) : std::nullopt,
+                                          ::geteuid());
+    auto* instance = socketPath ? new SingleInstanceChannel(QString::fromStdString(*socketPath)) : nullptr;
+    if (!instance) logLine("Tembrel: no private runtime folder; a second start will not find this one");
+    if (instance) {
+        if (const std::optional<int> status = handOverToRunningInstance(*instance)) return *status;
+    }
+
+    // Everything below lives as long as the process and is never destroyed:
+    // views and delayed work may reach it until the very end.
+    auto* clock = new SteadyClock();
+    auto* loop = new RunLoop(*clock);
+    RunLoop::setMain(loop);
+    new QtRunLoopHost(*loop, &application);
+    application.installEventFilter(new RunLoopModeTracker(*loop, &application));
+
+    // Before any tap exists: a signal that arrives while launching is read once
+    // the event loop runs, and still ends the program through the termination order.
+    new PosixSignalBridge({SIGTERM, SIGINT, SIGHUP}, [](int) { QCoreApplication::quit(); }, &application);
+
+    registerAppImages();
+    Preferences& defaults = makePreferences(*loop);
+    const PlatformBackend backend = makePlatformBackend(*options, *loop, static_cast<std::int32_t>(::getpid()));
+    logLine(backend.description);
+
+    auto* didWake = new PassthroughSubject<Void>();
+    new LogindWakeMonitor(*didWake, &application);
+
+    // The views are not there yet: their parts only record that they were reached.
+    auto journal = std::make_shared<CallJournal>();
+    std::shared_ptr<HotKeyService> hotKeyService = X11HotKeyService::createForApplication();
+    AppServices::Makers serviceMakers{
+        [&defaults, hotKeyService] { return std::make_shared<HotKeyManager>(defaults, hotKeyService); },
+        [] { return std::make_shared<UpdaterManager>(); }};
+    AppEnvironment environment{*backend.hardware,
+                               *backend.workspace,
+                               defaults,
+                               *loop,
+                               *didWake,
+                               recordingShellParts(journal),
+                               std::make_shared<QtApplicationIcon>(),
+                               makeLoginItemService(),
+                               serviceMakers};
+    auto* components = new AppComponents(std::move(environment));
+    // Kept with the backend, so the hardware outlives every store using it.
+    new PlatformBackend(backend);
+    auto* delegate = new std::shared_ptr<AppDelegate>(AppDelegate::create(*components));
+    launchAfterPendingWork(**delegate, *loop);
+
+    if (instance) {
+        instance->setReopenHandler([delegate, shell = components->environment().shell] {
+            logLine("Tembrel: a second start asked for this one");
+            (*delegate)->applicationShouldHandleReopen(shell.displayMode->hasVisibleWindows());
+        });
+    }
+
+    logLine("Tembrel: started");
+    const int status = QApplication::exec();
+
+    const std::size_t tapped = (*delegate)->processTapManager()->taps().size();
+    (*delegate)->applicationWillTerminate();
+    const std::size_t left = (*delegate)->processTapManager()->taps().size();
+    logLine("Tembrel: terminated; " + std::to_string(tapped) + " taps torn down, " + std::to_string(left) + " left");
+    // Removes the socket file, so the next start need not clear it.
+    delete instance;
+    return status;
+}
+
+}  // namespace tembrel

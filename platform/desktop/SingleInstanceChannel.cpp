@@ -1,0 +1,143 @@
+#include "platform/desktop/SingleInstanceChannel.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/core/Log.h"
+
+namespace tembrel {
+
+namespace {
+
+constexpr const char* reopenRequest = "reopen\n";
+constexpr const char* reopenAnswer = "ok\n";
+constexpr qint64 maxRequestSize = 64;
+
+// A real folder (not a link) owned by uid that nobody else may enter.
+bool isPrivateFolder(const std::string& path, uid_t uid) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == uid && (info.st_mode & 077) == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> SingleInstanceChannel::socketPath(const std::optional<std::string>& runtimeDir,
+                                                             uid_t uid, const std::string& fallbackParent) {
+    if (runtimeDir && !runtimeDir->empty() && runtimeDir->front() == '/' && isPrivateFolder(*runtimeDir, uid)) {
+        return *runtimeDir + "/" + socketName;
+    }
+    const std::string folder = fallbackParent + "/tembrel-" + std::to_string(uid);
+    // An existing folder is used only when it passes the same check.
+    ::mkdir(folder.c_str(), 0700);
+    if (!isPrivateFolder(folder, uid)) return std::nullopt;
+    return folder + "/" + socketName;
+}
+
+bool peerRunsAs(int socketDescriptor, uid_t uid) {
+    struct ucred credentials {};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(socketDescriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return false;
+    return size == sizeof credentials && credentials.uid == uid;
+}
+
+SingleInstanceChannel::SingleInstanceChannel(QString path, int answerTimeoutMs, QObject* parent)
+    : QObject(parent), path_(std::move(path)), answerTimeoutMs_(answerTimeoutMs) {}
+
+SingleInstanceChannel::~SingleInstanceChannel() {
+    if (server_) server_->close();
+    if (ownsSocketFile_) ::unlink(path_.toLocal8Bit().constData());
+}
+
+SingleInstanceChannel::Reach SingleInstanceChannel::reachRunningInstance() {
+    QLocalSocket socket;
+    socket.connectToServer(path_);
+    if (!socket.waitForConnected(answerTimeoutMs_)) return Reach::nobody;
+    // The folder is the user's own; a listener of another user is not talked to.
+    if (!peerRunsAs(static_cast<int>(socket.socketDescriptor()), ::geteuid())) return Reach::unresponsive;
+    socket.write(reopenRequest);
+    if (!socket.waitForBytesWritten(answerTimeoutMs_)) return Reach::unresponsive;
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(answerTimeoutMs_)) return Reach::unresponsive;
+    }
+    return socket.readLine(maxRequestSize) == reopenAnswer ? Reach::answered : Reach::unresponsive;
+}
+
+SingleInstanceChannel::Listen SingleInstanceChannel::listen() {
+    // Bound here rather than by QLocalServer, which would replace a live socket
+    // file: bind() refuses a path that exists, and only a file nobody answers
+    // on is removed.
+    const QByteArray path = path_.toLocal8Bit();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (static_cast<std::size_t>(path.size()) >= sizeof address.sun_path) {
+        logLine("Tembrel: cannot listen for a second start: the socket path is too long");
+        return Listen::failed;
+    }
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return Listen::failed;
+    auto bindSocket = [&] { return ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0; };
+    bool bound = bindSocket();
+    if (!bound && errno == EADDRINUSE) {
+        QLocalSocket probe;
+        probe.connectToServer(path_);
+        if (probe.waitForConnected(answerTimeoutMs_)) {
+            ::close(fd);
+            return Listen::taken;
+        }
+        ::unlink(path.constData());
+        bound = bindSocket();
+    }
+    if (!bound || ::chmod(path.constData(), 0600) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+        logLine(std::string("Tembrel: cannot listen for a second start: ") + std::strerror(errno));
+        if (bound) ::unlink(path.constData());
+        ::close(fd);
+        return Listen::failed;
+    }
+    server_ = new QLocalServer(this);
+    connect(server_, &QLocalServer::newConnection, this, &SingleInstanceChannel::acceptConnections);
+    if (!server_->listen(fd)) {
+        ::unlink(path.constData());
+        ::close(fd);
+        return Listen::failed;
+    }
+    ownsSocketFile_ = true;
+    return Listen::listening;
+}
+
+void SingleInstanceChannel::acceptConnections() {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!peerRunsAs(static_cast<int>(socket->socketDescriptor()), ::geteuid())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
+        if (socket->bytesAvailable() > 0) readRequest(socket);
+    }
+}
+
+void SingleInstanceChannel::readRequest(QLocalSocket* socket) {
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > maxRequestSize) socket->abort();
+        return;
+    }
+    const QByteArray request = socket->readLine(maxRequestSize);
+    if (request == reopenRequest) {
+        if (onReopen_) onReopen_();
+        socket->write(reopenAnswer);
+        socket->flush();
+    }
+    socket->disconnectFromServer();
+}
+
+}  // namespace tembrel

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/prefs/Preferences.h"
+#include "support/ForkedChild.h"
+#include "support/TemporaryDirectory.h"
+
+namespace tembrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeText(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+fs::perms modeOf(const fs::path& path) { return fs::status(path).permissions(); }
+
+class PreferencesFileSafety : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = temporary_.path() / "tembrel";
+        fs::create_directories(folder_);
+    }
+    fs::path file() const { return folder_ / "preferences.json"; }
+    fs::path aside() const { return folder_ / "preferences.json.corrupt-20240101T000000Z"; }
+    static FileStamp fixedStamp() {
+        return [] { return std::string("20240101T000000Z"); };
+    }
+    std::vector<std::string> entries(const fs::path& folder) const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    test::TemporaryDirectory temporary_;
+    fs::path folder_;
+};
+
+TEST_F(PreferencesFileSafety, WhatIsNotASmallRegularFileIsSetAsideWithoutBeingRead) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        fs::file_type asideType;
+    };
+    const Case cases[] = {
+        {"a FIFO, which would block a plain open", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         fs::file_type::fifo},
+        {"a folder", [](const fs::path& p) { fs::create_directories(p); }, fs::file_type::directory},
+        {"a link to /dev/zero, endless to read", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         fs::file_type::symlink},
+        {"a 100 MB file", [](const fs::path& p) {
+             writeText(p, "{}");
+             fs::resize_file(p, 100u * 1024 * 1024);  // sparse: quick to make
+         },
+         fs::file_type::regular},
+        {"a file just over the limit", [](const fs::path& p) {
+             writeText(p, "{\"a\": \"" + std::string(maxPreferencesFileSize, 'x') + "\"}");
+         },
+         fs::file_type::regular},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        c.make(file());
+        CapturingLogSink log;
+
+        const auto start = std::chrono::steady_clock::now();
+        Preferences prefs(folder_, fixedStamp());
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        std::cout << "  load with " << c.name << ": "
+                  << std::chrono::duration<double, std::milli>(elapsed).count() << " ms\n";
+
+        EXPECT_EQ(prefs.value("a"), std::nullopt);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].rfind("Tembrel: preferences file ", 0), 0u);
+        EXPECT_EQ(fs::symlink_status(aside()).type(), c.asideType) << "set aside as it was";
+        EXPECT_FALSE(fs::exists(fs::symlink_status(file())));
+        EXPECT_TRUE(fs::is_character_file("/dev/zero")) << "a link's target is never moved";
+
+        EXPECT_TRUE(prefs.setInteger("Tembrel.openCount", 1));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file())));
+        EXPECT_EQ(Preferences(folder_).integerValue("Tembrel.openCount"), 1);
+    }
+}
+
+TEST_F(PreferencesFileSafety, ALinkIsWrittenThroughAndTheFileKeepsItsMode) {
+    const fs::path elsewhere = temporary_.path() / "dotfiles";
+    fs::create_directories(elsewhere);
+    struct Case {
+        const char* name;
+        std::optional<fs::path> linkTo;  // nullopt: a plain file
+        std::optional<fs::perms> mode;   // nullopt: the target does not exist yet
+    };
+    const fs::perms rw_r__r__ = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::others_read;
+    const fs::perms rw_r_____ = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    const Case cases[] = {
+        {"a plain file", std::nullopt, rw_r__r__},
+        {"an absolute link into another folder", elsewhere / "tembrel.json", rw_r_____},
+        {"a relative link", fs::path("../dotfiles/tembrel.json"), rw_r__r__},
+        {"a link to a file not there yet", elsewhere / "tembrel.json", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder_);
+        fs::remove_all(elsewhere);
+        fs::create_directories(folder_);
+        fs::create_directories(elsewhere);
+        const fs::path target = !c.linkTo ? file() : elsewhere / "tembrel.json";
+        if (c.linkTo) fs::create_symlink(*c.linkTo, file());
+        if (c.mode) {
+            writeText(target, R"({"Tembrel.autoDuck": true})");
+            fs::permissions(target, *c.mode);
+        }
+
+        {
+            Preferences prefs(folder_);
+            EXPECT_EQ(prefs.boolValue("Tembrel.autoDuck"), c.mode ? std::optional<bool>(true) : std::nullopt);
+            prefs.setInteger("Tembrel.openCount", 4);
+        }
+        if (c.linkTo) {
+            ASSERT_TRUE(fs::is_symlink(file()));
+            EXPECT_EQ(fs::read_symlink(file()), *c.linkTo);
+            EXPECT_EQ(entries(elsewhere), std::vector<std::string>{"tembrel.json"}) << "no temporary file left";
+        }
+        EXPECT_EQ(modeOf(target), c.mode.value_or(fs::perms::owner_read | fs::perms::owner_write));
+        EXPECT_NE(readText(target).find("Tembrel.openCount"), std::string::npos);
+        EXPECT_EQ(Preferences(folder_).integerValue("Tembrel.openCount"), 4);
+    }
+}
+
+TEST_F(PreferencesFileSafety, AFileWeMayNotReadIsLeftExactlyAsItIs) {
+    // Left by a run as root, say. CI runs as root, which reads anything, so the
+    // domain runs in a child that has become an ordinary user.
+    const std::string text = R"({"Tembrel.autoDuck": true})";
+    writeText(file(), text);
+    fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        fs::permissions(temporary_.path(), fs::perms::all);
+        fs::permissions(folder_, fs::perms::all);
+    } else {
+        fs::permissions(file(), fs::perms::none);
+    }
+
+    test::ForkedChild child(
+        [&]() -> std::string {
+            CapturingLogSink log;
+            Preferences prefs(folder_, fixedStamp());
+            std::string problems;
+            if (prefs.contains("Tembrel.autoDuck")) problems += "read what it may not; ";
+            prefs.setInteger("Tembrel.openCount", 2);
+            if (prefs.integerValue("Tembrel.openCount") != 2) problems += "not kept in memory; ";
+            if (prefs.flush()) problems += "flush reported a write; ";
+            const auto lines = log.lines();
+            if (lines.size() != 1 || lines[0].find("left as it is") == std::string::npos)
+                problems += "expected one log line saying why; ";
+            return problems;
+        },
+        /*unprivileged=*/true);
+    EXPECT_EQ(child.wait(), "");
+
+    if (!root) fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(readText(file()), text);
+    EXPECT_EQ(modeOf(file()), fs::perms::owner_read | fs::perms::owner_write);
+    for (const auto& name : entries(folder_))
+        EXPECT_EQ(name.find(".corrupt-"), std::string::npos) << name << ": nothing is set aside";
+}
+
+TEST_F(PreferencesFileSafety, StaleTemporaryFilesOfOursAreRemovedAtStart) {
+    writeText(file(), R"({"Tembrel.autoDuck": true})");
+    const std::vector<std::string> stale{"preferences.json.tmp-a1B2c3", "preferences.json.tmp-XXXXXX"};
+    const std::vector<std::string> others{"preferences.json.tmp-abcde", "preferences.json.tmp-abcdefg",
+                                          "notes.json.tmp-abcdef", "preferences.json.corrupt-20240101T000000Z"};
+    for (const auto& name : stale) writeText(folder_ / name, "{\"half\": ");
+    for (const auto& name : others) writeText(folder_ / name, "keep");
+
+    Preferences prefs(folder_);
+    EXPECT_EQ(prefs.boolValue("Tembrel.autoDuck"), true);
+    std::vector<std::string> expected = others;
+    expected.push_back("preferences.json");
+    expected.push_back("preferences.json.lock");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries(folder_), expected);
+}
+
+}  // namespace
+}  // namespace tembrel

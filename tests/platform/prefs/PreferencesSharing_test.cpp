@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "platform/core/Log.h"
+#include "platform/prefs/Preferences.h"
+#include "support/FileSizeLimit.h"
+#include "support/TemporaryDirectory.h"
+#include "support/VirtualTime.h"
+
+namespace tembrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeText(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// Two domains on one folder stand for two processes (or one process and an
+// older domain of its own): each keeps its own memory and writes its own way.
+class PreferencesSharing : public ::testing::Test {
+protected:
+    enum class Writes { atOnce, nextTurn };
+
+    std::unique_ptr<Preferences> open(Writes writes) {
+        if (writes == Writes::atOnce) return std::make_unique<Preferences>(dir_.path());
+        return std::make_unique<Preferences>(dir_.path(), vt_.loop);
+    }
+    fs::path file() const { return dir_.path() / "preferences.json"; }
+    Preferences reopened() const { return Preferences(dir_.path()); }
+
+    test::TemporaryDirectory dir_;
+    test::VirtualTime vt_;
+};
+
+TEST_F(PreferencesSharing, TwoDomainsChangingDifferentKeysKeepBoth) {
+    struct Case {
+        const char* name;
+        Writes first;
+        Writes second;
+    };
+    const Case cases[] = {
+        {"both write at once", Writes::atOnce, Writes::atOnce},
+        {"both write on the next turn", Writes::nextTurn, Writes::nextTurn},
+        {"one of each", Writes::atOnce, Writes::nextTurn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_.path());
+        auto a = open(c.first);
+        auto b = open(c.second);
+        for (int i = 0; i < 12; ++i) {
+            a->setInteger("A." + std::to_string(i % 4), i);
+            b->setInteger("B." + std::to_string(i % 4), 100 + i);
+            // Removing a key that b never set is a change too; a does not set A.0 again.
+            if (i == 9) b->remove("A.0");
+            vt_.advance(1.5);  // each domain writes once per step
+        }
+        a->flush();
+        b->flush();
+        const Preferences result = reopened();
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(result.integerValue("B." + std::to_string(k)), 108 + k);
+            if (k != 0) {
+                EXPECT_EQ(result.integerValue("A." + std::to_string(k)), 8 + k);
+            }
+        }
+        EXPECT_FALSE(result.contains("A.0"));
+        EXPECT_FALSE(a->contains("A.0")) << "a took the removal in when it next wrote";
+        // Each took in the other's keys when it last wrote.
+        EXPECT_EQ(b->integerValue("A.3"), a->integerValue("A.3"));
+    }
+}
+
+TEST_F(PreferencesSharing, AKeyWrittenByHandSurvivesTheNextWriteAndIsTakenIn) {
+    for (Writes writes : {Writes::atOnce, Writes::nextTurn}) {
+        SCOPED_TRACE(writes == Writes::atOnce ? "at once" : "next turn");
+        fs::remove_all(dir_.path());
+        auto prefs = open(writes);
+        prefs->setBool("Tembrel.autoDuck", true);
+        prefs->setText("Tembrel.displayMode", "menuBar");
+        prefs->flush();
+
+        // The user edits the file while the program runs: one key added, one changed.
+        writeText(file(), R"({"Tembrel.autoDuck": true, "Tembrel.displayMode": "window", "Hand.written": 7})");
+        prefs->setInteger("Tembrel.openCount", 2);
+        vt_.runUntilIdle();
+
+        const Preferences result = reopened();
+        EXPECT_EQ(result.integerValue("Hand.written"), 7);
+        EXPECT_EQ(result.textValue("Tembrel.displayMode"), "window");
+        EXPECT_EQ(result.integerValue("Tembrel.openCount"), 2);
+        EXPECT_EQ(prefs->integerValue("Hand.written"), 7);
+        EXPECT_EQ(prefs->textValue("Tembrel.displayMode"), "window");
+    }
+}
+
+TEST_F(PreferencesSharing, ChangesOfOneTurnAreWrittenTogetherOnTheNextTurn) {
+    auto prefs = open(Writes::nextTurn);
+    prefs->setBool("Tembrel.autoDuck", true);
+    prefs->flush();
+    const std::string before = readText(file());
+    for (int i = 0; i <= 50; ++i) prefs->setFloat("Tembrel.masterGain", static_cast<float>(i) / 50.0f);
+    prefs->remove("Tembrel.autoDuck");
+    EXPECT_EQ(readText(file()), before) << "nothing is written while the turn runs";
+    EXPECT_EQ(prefs->floatForKey("Tembrel.masterGain"), 1.0f) << "memory changes at once";
+    vt_.runUntilIdle();
+    const Preferences result = reopened();
+    EXPECT_EQ(result.floatForKey("Tembrel.masterGain"), 1.0f);
+    EXPECT_FALSE(result.contains("Tembrel.autoDuck"));
+}
+
+TEST_F(PreferencesSharing, ASliderDragMakesAFewWritesNotOnePerMove) {
+    auto prefs = open(Writes::nextTurn);
+    int writes = 0;
+    std::string last;
+    for (int i = 1; i <= 60; ++i) {  // one second of moves, one per frame
+        prefs->setFloat("Tembrel.masterGain", static_cast<float>(i) / 60.0f);
+        vt_.advance(1.0 / 60.0);
+        const std::string now = readText(file());
+        if (now != last) ++writes;
+        last = now;
+        if (i == 1) {
+            EXPECT_EQ(writes, 1) << "the first move is written on the next turn";
+        }
+    }
+    EXPECT_LE(writes, 3);
+    vt_.advance(2.0);
+    EXPECT_EQ(reopened().floatForKey("Tembrel.masterGain"), 1.0f) << "the last move follows without another change";
+}
+
+TEST_F(PreferencesSharing, AFailedWriteIsNotLostWhenNoChangeFollows) {
+    enum class Then { waitForTheRetry, destroyTheDomain, flush };
+    struct Case {
+        const char* name;
+        Then then;
+    };
+    const Case cases[] = {
+        {"retried later by itself", Then::waitForTheRetry},
+        {"written when the domain goes", Then::destroyTheDomain},
+        {"written by flush at termination", Then::flush},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_.path());
+        auto prefs = open(Writes::nextTurn);
+        prefs->setBool("Tembrel.autoDuck", true);
+        {
+            const test::FileSizeLimit limit(8);
+            CapturingLogSink log;
+            vt_.runUntilIdle();
+            EXPECT_EQ(log.lines().size(), 1u) << "the failure is logged";
+        }
+        EXPECT_FALSE(fs::exists(file()));
+        switch (c.then) {
+            case Then::waitForTheRetry: vt_.advance(2.0); break;
+            case Then::destroyTheDomain: prefs.reset(); break;
+            case Then::flush: EXPECT_TRUE(prefs->flush()); break;
+        }
+        EXPECT_EQ(reopened().boolValue("Tembrel.autoDuck"), true);
+    }
+}
+
+}  // namespace
+}  // namespace tembrel
