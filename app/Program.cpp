@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QPalette>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,6 +16,9 @@
 #include "app/PlatformBackend.h"
 #include "app/ProgramOptions.h"
 #include "app/RecordingShellParts.h"
+#include "app/ShellInputParts.h"
+#include "app/appearance/AppIconManager.h"
+#include "app/hud/QtVolumeHUDPanel.h"
 #include "app/appearance/AppImages.h"
 #include "app/appearance/QtApplicationIcon.h"
 #include "app/shortcuts/HotKeyManager.h"
@@ -27,6 +32,7 @@
 #include "platform/desktop/RunLoopModeTracker.h"
 #include "platform/desktop/SingleInstanceChannel.h"
 #include "platform/input/x11/X11HotKeyService.h"
+#include "platform/input/x11/X11MediaKeyEventSource.h"
 #include "platform/prefs/PreferencesFolder.h"
 #include "platform/system/AutostartLoginItemService.h"
 #include "platform/system/ProgramCommand.h"
@@ -102,7 +108,7 @@ std::optional<int> handOverToRunningInstance(SingleInstanceChannel& instance) {
 
 }  // namespace
 
-int runProgram(int argc, char** argv) {
+int runProgram(int argc, char** argv, const ProgramViews& views) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     std::string error;
     const std::optional<ProgramOptions> options = ProgramOptions::parse(arguments, error);
@@ -151,8 +157,26 @@ int runProgram(int argc, char** argv) {
     auto* didWake = new PassthroughSubject<Void>();
     new LogindWakeMonitor(*didWake, &application);
 
-    // The views are not there yet: their parts only record that they were reached.
+    // The views are not all there yet: the parts they will provide only record that they were reached.
     auto journal = std::make_shared<CallJournal>();
+    ShellParts shell = recordingShellParts(journal);
+    // The HUD takes its accent from the delegate's theme once the delegate exists.
+    auto iconManager = std::make_shared<std::weak_ptr<AppIconManager>>();
+    VolumeHUDArtwork hudArtwork = views.hudArtwork;
+    hudArtwork.themeColor = [iconManager] {
+        if (auto manager = iconManager->lock()) {
+            const ThemeAccentColor c = accentColor(manager->currentTheme().value());
+            return QColor::fromRgbF(static_cast<float>(c.red), static_cast<float>(c.green), static_cast<float>(c.blue));
+        }
+        return QGuiApplication::palette().color(QPalette::Highlight);
+    };
+    auto inputParts = std::make_shared<ShellInputParts>(
+        VolumeHUD::create(*loop, [hudArtwork] { return std::make_unique<QtVolumeHUDPanel>(hudArtwork); }));
+    shell.inputActions = inputParts;
+    shell.scrollMonitors = inputParts;
+    shell.makeMediaKeyMonitor = [] {
+        return std::make_shared<MediaKeyMonitor>(std::make_shared<X11MediaKeyEventSource>());
+    };
     std::shared_ptr<HotKeyService> hotKeyService = X11HotKeyService::createForApplication();
     AppServices::Makers serviceMakers{
         [&defaults, hotKeyService] { return std::make_shared<HotKeyManager>(defaults, hotKeyService); },
@@ -162,7 +186,7 @@ int runProgram(int argc, char** argv) {
                                defaults,
                                *loop,
                                *didWake,
-                               recordingShellParts(journal),
+                               shell,
                                std::make_shared<QtApplicationIcon>(),
                                makeLoginItemService(),
                                serviceMakers};
@@ -170,6 +194,8 @@ int runProgram(int argc, char** argv) {
     // Kept with the backend, so the hardware outlives every store using it.
     new PlatformBackend(backend);
     auto* delegate = new std::shared_ptr<AppDelegate>(AppDelegate::create(*components));
+    *iconManager = (*delegate)->appIconManager();
+    inputParts->bind(**delegate);
     launchAfterPendingWork(**delegate, *loop);
 
     if (instance) {
