@@ -4,7 +4,8 @@
 
 namespace tembrel {
 
-// The donation page (donation banner, settings support links).
+// The donation page (donation banner, settings support links); empty unless
+// the build names one.
 const std::string& donationPageURL();
 // The page listing the maker's other applications (settings support links).
 const std::string& otherAppsPageURL();

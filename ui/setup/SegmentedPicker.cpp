@@ -22,8 +22,20 @@ void SegmentedPicker::setCurrentIndex(int index) {
     update();
 }
 
+void SegmentedPicker::setSegmentImages(std::vector<QIcon> images, int imageSize) {
+    images_ = std::move(images);
+    imageSize_ = imageSize;
+    updateGeometry();
+    update();
+}
+
+bool SegmentedPicker::hasImage(int index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < images_.size() &&
+           !images_[static_cast<std::size_t>(index)].isNull();
+}
+
 QSize SegmentedPicker::sizeHint() const {
-    int widest = 0;
+    int widest = imageSize_;
     for (const QString& t : titles_) widest = std::max(widest, fontMetrics().horizontalAdvance(t));
     return {count() * (widest + 24), 24};
 }
@@ -57,6 +69,25 @@ void SegmentedPicker::mouseReleaseEvent(QMouseEvent* event) {
     Q_EMIT selected(at);
 }
 
+void SegmentedPicker::paintTemplate(QPainter& painter, const QIcon& image, const QRect& segment,
+                                    const QColor& color) const {
+    // The image's shape filled with the colour, so it reads in either scheme.
+    const qreal ratio = devicePixelRatioF();
+    QPixmap shape = image.pixmap(QSize(imageSize_, imageSize_), ratio);
+    QPixmap tinted(shape.size());
+    tinted.setDevicePixelRatio(shape.devicePixelRatio());
+    tinted.fill(Qt::transparent);
+    {
+        QPainter p(&tinted);
+        p.drawPixmap(0, 0, shape);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(tinted.rect(), color);
+    }
+    const QSizeF logical = QSizeF(tinted.size()) / tinted.devicePixelRatio();
+    const QPointF at(segment.center().x() + 0.5 - logical.width() / 2, segment.center().y() + 0.5 - logical.height() / 2);
+    painter.drawPixmap(at, tinted);
+}
+
 void SegmentedPicker::paintEvent(QPaintEvent*) {
     const ColorScheme scheme = colorSchemeOf(this);
     const bool dark = scheme == ColorScheme::dark;
@@ -79,6 +110,10 @@ void SegmentedPicker::paintEvent(QPaintEvent*) {
             painter.setPen(QPen(dark ? QColor(255, 255, 255, 40) : QColor(0, 0, 0, 36), 1));
             const qreal x = segmentRect(i).left();
             painter.drawLine(QPointF(x, track.top() + 6), QPointF(x, track.bottom() - 6));
+        }
+        if (hasImage(i)) {
+            paintTemplate(painter, images_[static_cast<std::size_t>(i)], segmentRect(i), primaryColor(scheme));
+            continue;
         }
         painter.setPen(primaryColor(scheme));
         painter.drawText(segmentRect(i), Qt::AlignCenter, titles_[static_cast<std::size_t>(i)]);

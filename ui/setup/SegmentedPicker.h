@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QWidget>
 #include <vector>
 
@@ -17,6 +18,10 @@ public:
     void setCurrentIndex(int index);
     int count() const { return static_cast<int>(titles_.size()); }
     QString title(int index) const { return titles_.at(static_cast<std::size_t>(index)); }
+    // Image segments: each non-null image is drawn at imageSize in the primary
+    // colour (as a template) instead of the segment's title.
+    void setSegmentImages(std::vector<QIcon> images, int imageSize);
+    bool hasImage(int index) const;
     // The segment's rectangle, for clicks in tests.
     QRect segmentRect(int index) const;
 
@@ -33,8 +38,11 @@ protected:
 
 private:
     int segmentAt(const QPoint& pos) const;
+    void paintTemplate(QPainter& painter, const QIcon& image, const QRect& segment, const QColor& color) const;
 
     std::vector<QString> titles_;
+    std::vector<QIcon> images_;
+    int imageSize_ = 0;
     int current_ = -1;
     int pressed_ = -1;
 };
