@@ -54,7 +54,8 @@ std::shared_ptr<ProcessTapManager> AppComponents::makeProcessTapManager(std::sha
                                                                         std::shared_ptr<OutputDeviceStore> devices,
                                                                         const AppSettings& settings) {
     return ProcessTapManager::create(std::move(master), std::move(devices), settings, environment_.hardware,
-                                     environment_.workspace, environment_.defaults, environment_.loop);
+                                     environment_.workspace, environment_.defaults, environment_.loop,
+                                     environment_.responsibility);
 }
 
 }  // namespace tembrel

@@ -12,6 +12,7 @@
 #include "platform/core/PassthroughSubject.h"
 #include "platform/core/RunLoop.h"
 #include "platform/prefs/Preferences.h"
+#include "platform/workspace/Responsibility.h"
 #include "platform/workspace/Workspace.h"
 
 namespace tembrel {
@@ -36,6 +37,8 @@ struct AppEnvironment {
     std::shared_ptr<ApplicationIcon> applicationIcon;
     std::shared_ptr<LoginItemService> loginItems;
     AppServices::Makers serviceMakers;
+    // Which process answers for a helper process; the platform's own by default.
+    ResponsibilityFunction responsibility = lookUpResponsibilityFunction();
 };
 
 // Makes each store and manager the delegate's initializer asks for, in the

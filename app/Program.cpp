@@ -107,6 +107,17 @@ std::optional<int> handOverToRunningInstance(SingleInstanceChannel& instance) {
     return std::nullopt;
 }
 
+// Program-lifetime objects: made once, never destroyed (nothing may run their
+// destructors while Qt or the audio threads could still reach them). Held here
+// so that leak checkers see them as live.
+struct ProgramLifetime {
+    SingleInstanceChannel* instance = nullptr;
+    AppComponents* components = nullptr;
+    PlatformBackend* backend = nullptr;
+    std::shared_ptr<AppDelegate>* delegate = nullptr;
+};
+ProgramLifetime programLifetime;
+
 }  // namespace
 
 int runProgram(int argc, char** argv, const ProgramViews& views) {
@@ -132,11 +143,14 @@ int runProgram(int argc, char** argv, const ProgramViews& views) {
     const std::optional<std::string> socketPath =
         SingleInstanceChannel::socketPath(runtimeDir ? std::optional<std::string>(runtimeDir) : std::nullopt,
                                           ::geteuid());
-    auto* instance = socketPath ? new SingleInstanceChannel(QString::fromStdString(*socketPath)) : nullptr;
-    if (!instance) logLine("Tembrel: no private runtime folder; a second start will not find this one");
-    if (instance) {
-        if (const std::optional<int> status = handOverToRunningInstance(*instance)) return *status;
+    std::unique_ptr<SingleInstanceChannel> channel;
+    if (socketPath) channel = std::make_unique<SingleInstanceChannel>(QString::fromStdString(*socketPath));
+    if (!channel) logLine("Tembrel: no private runtime folder; a second start will not find this one");
+    if (channel) {
+        if (const std::optional<int> status = handOverToRunningInstance(*channel)) return *status;
     }
+    // From here on this process is the running one; its channel stays for good.
+    auto* instance = programLifetime.instance = channel.release();
 
     // Everything below lives as long as the process and is never destroyed:
     // views and delayed work may reach it until the very end.
@@ -194,11 +208,12 @@ int runProgram(int argc, char** argv, const ProgramViews& views) {
                                shell,
                                std::make_shared<QtApplicationIcon>(),
                                makeLoginItemService(),
-                               serviceMakers};
-    auto* components = new AppComponents(std::move(environment));
+                               serviceMakers,
+                               backend.responsibility};
+    auto* components = programLifetime.components = new AppComponents(std::move(environment));
     // Kept with the backend, so the hardware outlives every store using it.
-    new PlatformBackend(backend);
-    auto* delegate = new std::shared_ptr<AppDelegate>(AppDelegate::create(*components));
+    programLifetime.backend = new PlatformBackend(backend);
+    auto* delegate = programLifetime.delegate = new std::shared_ptr<AppDelegate>(AppDelegate::create(*components));
     *iconManager = (*delegate)->appIconManager();
     inputParts->bind(**delegate);
     launchAfterPendingWork(**delegate, *loop);
@@ -215,10 +230,12 @@ int runProgram(int argc, char** argv, const ProgramViews& views) {
 
     const std::size_t tapped = (*delegate)->processTapManager()->taps().size();
     (*delegate)->applicationWillTerminate();
+    backend.settle();
     const std::size_t left = (*delegate)->processTapManager()->taps().size();
     logLine("Tembrel: terminated; " + std::to_string(tapped) + " taps torn down, " + std::to_string(left) + " left");
     // Removes the socket file, so the next start need not clear it.
     delete instance;
+    programLifetime.instance = nullptr;
     return status;
 }
 

@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 
 #include "support/FileEvents.h"
+#include "support/TemporaryDirectory.h"
 #include "support/XvfbServer.h"
 #include "tests/app/ProgramRun.h"
 
@@ -17,8 +20,21 @@ namespace tembrel {
 namespace {
 
 using test::ProgramRun;
-using test::ProgramTest;
 using namespace std::chrono_literals;
+
+// A private home: configuration, runtime folder; no session bus.
+struct FirstRunTest : ::testing::Test {
+    FirstRunTest() {
+        std::filesystem::create_directory(tmp.path() / "runtime");
+        ::chmod((tmp.path() / "runtime").c_str(), 0700);
+        environment = {{"HOME", tmp.path().string()},
+                       {"XDG_CONFIG_HOME", (tmp.path() / "config").string()},
+                       {"XDG_RUNTIME_DIR", (tmp.path() / "runtime").string()},
+                       {"PATH", "/usr/bin:/bin"}};
+    }
+    test::TemporaryDirectory tmp;
+    std::map<std::string, std::string> environment;
+};
 
 // Runs a command and gives back what it printed; nullopt when it failed.
 std::optional<std::string> output(const std::string& command) {
@@ -88,7 +104,7 @@ nlohmann::json storedPreferences(const std::filesystem::path& file) {
     return nlohmann::json::parse(reading.bytes, nullptr, false);
 }
 
-TEST_F(ProgramTest, ANewUserStepsThroughTheSetupAndTheNextStartSkipsIt) {
+TEST_F(FirstRunTest, ANewUserStepsThroughTheSetupAndTheNextStartSkipsIt) {
     test::XvfbServer xvfb;
     environment["DISPLAY"] = xvfb.display();
     const Desktop desktop(xvfb.display());

@@ -1,11 +1,9 @@
 #pragma once
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,14 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "support/TemporaryDirectory.h"
-
 namespace tembrel::test {
 
-namespace fs = std::filesystem;
-
 // The program beside this test executable in the build folder.
-inline fs::path programPath() { return fs::read_symlink("/proc/self/exe").parent_path() / "tembrel"; }
+inline std::filesystem::path programPath() { return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tembrel"; }
 
 // One run of the real program with its own environment; stderr (the log) and
 // stdout are read line by line through a pipe.
@@ -115,20 +109,6 @@ private:
     std::string partial_;
     std::vector<std::string> lines_;
     std::size_t scanned_ = 0;
-};
-
-// A private home: configuration, runtime folder; no display and no session bus.
-struct ProgramTest : ::testing::Test {
-    ProgramTest() {
-        fs::create_directory(tmp.path() / "runtime");
-        ::chmod((tmp.path() / "runtime").c_str(), 0700);
-        environment = {{"HOME", tmp.path().string()},
-                       {"XDG_CONFIG_HOME", (tmp.path() / "config").string()},
-                       {"XDG_RUNTIME_DIR", (tmp.path() / "runtime").string()},
-                       {"PATH", "/usr/bin:/bin"}};
-    }
-    TemporaryDirectory tmp;
-    std::map<std::string, std::string> environment;
 };
 
 }  // namespace tembrel::test

@@ -1,16 +1,42 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "app/ProgramRun.h"
+#include "support/TemporaryDirectory.h"
 #include "support/XvfbServer.h"
-#include "tests/app/ProgramRun.h"
 
 namespace tembrel {
 namespace {
 
+namespace fs = std::filesystem;
 using test::ProgramRun;
-using test::ProgramTest;
+
+// A private home: configuration, runtime folder; no display and no session bus.
+struct ProgramTest : ::testing::Test {
+    ProgramTest() {
+        fs::create_directory(tmp.path() / "runtime");
+        ::chmod((tmp.path() / "runtime").c_str(), 0700);
+        environment = {{"HOME", tmp.path().string()},
+                       {"XDG_CONFIG_HOME", (tmp.path() / "config").string()},
+                       {"XDG_RUNTIME_DIR", (tmp.path() / "runtime").string()},
+                       {"PATH", "/usr/bin:/bin"}};
+    }
+    test::TemporaryDirectory tmp;
+    std::map<std::string, std::string> environment;
+};
 
 TEST_F(ProgramTest, UnderXRunsTheDemoAndEndsCleanlyOnSigterm) {
     test::XvfbServer xvfb;
@@ -31,7 +57,7 @@ TEST_F(ProgramTest, WithoutAnyDisplayItRunsOffScreenAndEndsOnEachSignal) {
         SCOPED_TRACE(number);
         ProgramRun run({}, environment);
         ASSERT_TRUE(run.waitForLine("Tembrel: no display found")) << run.all();
-        ASSERT_TRUE(run.waitForLine("Tembrel: no real audio back end yet")) << run.all();
+        ASSERT_TRUE(run.waitForLine("Tembrel: found no PipeWire daemon")) << run.all();
         ASSERT_TRUE(run.waitForLine("Tembrel: started")) << run.all();
         run.signal(number);
         EXPECT_EQ(run.wait(), 0) << run.all();

@@ -5,7 +5,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/system/WebLinks.h"
 #include "ui/common/AdaptiveButton.h"
 #include "ui/common/StyledText.h"
 #include "ui/common/SymbolButton.h"
@@ -14,8 +13,11 @@
 namespace tembrel {
 
 DonationBannerView::DonationBannerView(std::shared_ptr<DonationStore> donationStore, QWidget* parent,
-                                       std::function<void(const std::string&)> openURL)
-    : CardBackground(padding, parent), donationStore_(std::move(donationStore)), openURL_(std::move(openURL)) {
+                                       std::function<void(const std::string&)> openURL, std::string pageURL)
+    : CardBackground(padding, parent),
+      donationStore_(std::move(donationStore)),
+      openURL_(std::move(openURL)),
+      pageURL_(std::move(pageURL)) {
     if (!openURL_) {
         openURL_ = [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); };
     }
@@ -38,13 +40,16 @@ DonationBannerView::DonationBannerView(std::shared_ptr<DonationStore> donationSt
     donate_->setFont(systemFont(12));
     connect(donate_, &QAbstractButton::clicked, this, &DonationBannerView::openDonationPage);
     row->addWidget(donate_);
+    donate_->setVisible(!pageURL_.empty());
 
     close_ = new SymbolButton("xmark.circle.fill", 15, 18, this);
     connect(close_, &QAbstractButton::clicked, this, &DonationBannerView::dismiss);
     row->addWidget(close_);
 }
 
-void DonationBannerView::openDonationPage() { openURL_(donationPageURL()); }
+void DonationBannerView::openDonationPage() {
+    if (!pageURL_.empty()) openURL_(pageURL_);
+}
 
 void DonationBannerView::dismiss() { donationStore_->setIsBannerDismissed(true); }
 

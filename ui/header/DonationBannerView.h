@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/appearance/DonationStore.h"
+#include "app/system/WebLinks.h"
 #include "ui/common/CardBackground.h"
 
 namespace tembrel {
@@ -22,8 +23,11 @@ public:
     static constexpr int padding = 14;
 
     // openURL: how the page is opened (the desktop's browser when none is given).
+    // pageURL: the donation page; without one (the build named none) there
+    // is no Donate button.
     DonationBannerView(std::shared_ptr<DonationStore> donationStore, QWidget* parent = nullptr,
-                       std::function<void(const std::string&)> openURL = {});
+                       std::function<void(const std::string&)> openURL = {},
+                       std::string pageURL = donationPageURL());
 
     AdaptiveButton* donateButton() const { return donate_; }
     SymbolButton* closeButton() const { return close_; }
@@ -36,6 +40,7 @@ public:
 private:
     std::shared_ptr<DonationStore> donationStore_;
     std::function<void(const std::string&)> openURL_;
+    std::string pageURL_;
     SymbolIcon* cup_;
     AdaptiveButton* donate_;
     SymbolButton* close_;

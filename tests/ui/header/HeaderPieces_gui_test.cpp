@@ -133,10 +133,16 @@ TEST_F(HeaderFixture, BannerDonateKeepsItDismissStoresIt) {
     Preferences defaults;
     auto store = std::make_shared<DonationStore>(defaults);
     std::vector<std::string> opened;
-    DonationBannerView banner(store, nullptr, [&](const std::string& url) { opened.push_back(url); });
+    const auto open = [&](const std::string& url) { opened.push_back(url); };
+    // The build names no donation page by default: no Donate button then.
+    DonationBannerView unnamed(store, nullptr, open, "");
+    EXPECT_TRUE(unnamed.donateButton()->isHidden());
+    unnamed.openDonationPage();
+    EXPECT_TRUE(opened.empty());
+    DonationBannerView banner(store, nullptr, open, "https://donate.example.test/");
+    EXPECT_FALSE(banner.donateButton()->isHidden());
     banner.donateButton()->click();
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].rfind("https://", 0), 0u);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://donate.example.test/"});
     EXPECT_FALSE(store->isBannerDismissed().value());
     banner.closeButton()->click();
     EXPECT_TRUE(store->isBannerDismissed().value());
