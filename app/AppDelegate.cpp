@@ -165,6 +165,8 @@ void AppDelegate::displayModeChanged(AppDisplayMode previous) {
     });
 }
 
+void AppDelegate::openSetupAction() { shell_.setupWindow->showSetupWindow(true); }
+
 void AppDelegate::refreshStatusItemImage() { shell_.displayMode->refreshStatusItemImage(); }
 
 void AppDelegate::applicationWillTerminate() {

@@ -52,6 +52,9 @@ public:
     // applies it on the loop's next turn. The same mode again does nothing.
     void setDisplayMode(AppDisplayMode mode);
     AppServices& services() const { return *services_; }
+    Preferences& defaults() const { return defaults_; }
+    // The views' open-setup callback: the setup window at its permissions step.
+    void openSetupAction();
 
     static std::set<std::string> deviceUIDSet(const std::vector<OutputDevice>& devices);
 
