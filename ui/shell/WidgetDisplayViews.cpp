@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 
 #include "app/system/Relaunch.h"
-#include "ui/output/OpenCount.h"
+#include "ui/output/model/OpenCount.h"
 #include "ui/root/MainWindowView.h"
 #include "ui/root/MenuBarView.h"
 #include "ui/shell/MainWindow.h"
