@@ -8,7 +8,8 @@
 
 namespace tembrel {
 
-QtTrayStatusItem::QtTrayStatusItem(QObject* parent) : QObject(parent), icon_(new QSystemTrayIcon(this)) {
+QtTrayStatusItem::QtTrayStatusItem(QPalette panelPalette, QObject* parent)
+    : QObject(parent), icon_(new QSystemTrayIcon(this)), panelPalette_(std::move(panelPalette)) {
     connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         // A left click or the host's activate; the context and middle
         // buttons are not ours.
@@ -19,9 +20,8 @@ QtTrayStatusItem::QtTrayStatusItem(QObject* parent) : QObject(parent), icon_(new
 
 QtTrayStatusItem::~QtTrayStatusItem() { icon_->hide(); }
 
-QIcon QtTrayStatusItem::tinted(const QIcon& mask) {
+QIcon QtTrayStatusItem::tinted(const QIcon& mask, const QColor& colour) {
     if (mask.isNull()) return mask;
-    const QColor colour = QApplication::palette().color(QPalette::WindowText);
     QIcon result;
     for (const int side : {16, 22, 24, 32, 48, 64}) {
         QPixmap pixmap = mask.pixmap(side, side);
@@ -36,7 +36,7 @@ QIcon QtTrayStatusItem::tinted(const QIcon& mask) {
 }
 
 void QtTrayStatusItem::setImage(const QIcon& image, bool isTemplate) {
-    icon_->setIcon(isTemplate ? tinted(image) : image);
+    icon_->setIcon(isTemplate ? tinted(image, panelPalette_.color(QPalette::WindowText)) : image);
 }
 
 void QtTrayStatusItem::setToolTip(const QString& text) { icon_->setToolTip(text); }
@@ -53,6 +53,10 @@ std::optional<QRect> QtTrayStatusItem::geometry() const {
 
 bool QtTrayStatusItemProvider::isAvailable() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
-std::unique_ptr<StatusItem> QtTrayStatusItemProvider::makeStatusItem() { return std::make_unique<QtTrayStatusItem>(); }
+QtTrayStatusItemProvider::QtTrayStatusItemProvider() : desktopPalette_(QApplication::palette()) {}
+
+std::unique_ptr<StatusItem> QtTrayStatusItemProvider::makeStatusItem() {
+    return std::make_unique<QtTrayStatusItem>(desktopPalette_);
+}
 
 }  // namespace tembrel

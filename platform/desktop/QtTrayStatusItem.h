@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPalette>
 #include <memory>
 
 #include "platform/desktop/StatusItem.h"
@@ -15,7 +16,8 @@ namespace tembrel {
 class QtTrayStatusItem final : public QObject, public StatusItem {
     Q_OBJECT
 public:
-    explicit QtTrayStatusItem(QObject* parent = nullptr);
+    // A template image is filled with the text colour of panelPalette.
+    explicit QtTrayStatusItem(QPalette panelPalette, QObject* parent = nullptr);
     ~QtTrayStatusItem() override;
 
     void setImage(const QIcon& image, bool isTemplate) override;
@@ -24,18 +26,25 @@ public:
     bool isVisible() const override;
     std::optional<QRect> geometry() const override;
 
-    // The mask tinted for a panel: the palette's window text colour, so that it
-    // reads on the panel the desktop draws in the same scheme.
-    static QIcon tinted(const QIcon& mask);
+    // The mask filled with a colour, at the sizes trays ask for.
+    static QIcon tinted(const QIcon& mask, const QColor& colour);
 
 private:
     QSystemTrayIcon* icon_;
+    QPalette panelPalette_;
 };
 
+// The desktop's palette is taken when the provider is made, before the
+// program's own appearance changes the application's: the panel is drawn in
+// the desktop's scheme, not in the one chosen for our windows.
 class QtTrayStatusItemProvider final : public StatusItemProvider {
 public:
+    QtTrayStatusItemProvider();
     bool isAvailable() const override;
     std::unique_ptr<StatusItem> makeStatusItem() override;
+
+private:
+    QPalette desktopPalette_;
 };
 
 }  // namespace tembrel

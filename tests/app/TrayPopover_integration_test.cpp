@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+#include <QString>
+#include <cstdlib>
+
 #include "support/TemporaryDirectory.h"
 #include "support/XvfbServer.h"
 
@@ -106,6 +110,20 @@ public:
         return boxes;
     }
 
+    // The screen's pixels in a rectangle, as the user sees them.
+    QImage capture(const Box& box) {
+        XImage* image = XGetImage(display_, DefaultRootWindow(display_), box.x, box.y,
+                                  static_cast<unsigned>(box.width), static_cast<unsigned>(box.height), AllPlanes,
+                                  ZPixmap);
+        if (!image) return {};
+        QImage picture(box.width, box.height, QImage::Format_RGB32);
+        for (int y = 0; y < box.height; ++y)
+            for (int x = 0; x < box.width; ++x)
+                picture.setPixel(x, y, static_cast<QRgb>(XGetPixel(image, x, y)) | 0xff000000u);
+        XDestroyImage(image);
+        return picture;
+    }
+
     void click(int x, int y) {
         XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
         XTestFakeButtonEvent(display_, 1, True, CurrentTime);
@@ -167,28 +185,35 @@ std::optional<Box> popover(Desktop& desktop) {
     return std::nullopt;
 }
 
-TEST(TrayPopover, TheIconAppearsAClickOpensThePopoverBelowItAndAClickElsewhereClosesIt) {
-    test::XvfbServer xvfb(1280, 800);
-    test::TemporaryDirectory tmp;
+// A home of its own with the given preferences, on the given display.
+std::vector<std::string> programEnvironment(const test::TemporaryDirectory& tmp, const std::string& display,
+                                            const std::string& preferences) {
     fs::create_directories(tmp.path() / "config" / "tembrel");
     fs::create_directories(tmp.path() / "runtime");
     fs::permissions(tmp.path() / "runtime", fs::perms::owner_all);
-    std::ofstream(tmp.path() / "config" / "tembrel" / "preferences.json")
-        << R"({"Tembrel.setupComplete": true, "Tembrel.displayMode": "menuBar"})";
-    const std::vector<std::string> environment = {
-        "DISPLAY=" + xvfb.display(), "HOME=" + tmp.path().string(),
-        "XDG_CONFIG_HOME=" + (tmp.path() / "config").string(), "XDG_RUNTIME_DIR=" + (tmp.path() / "runtime").string(),
-        "PATH=/usr/bin:/bin"};
+    std::ofstream(tmp.path() / "config" / "tembrel" / "preferences.json") << preferences;
+    return {"DISPLAY=" + display, "HOME=" + tmp.path().string(), "XDG_CONFIG_HOME=" + (tmp.path() / "config").string(),
+            "XDG_RUNTIME_DIR=" + (tmp.path() / "runtime").string(), "PATH=/usr/bin:/bin"};
+}
+
+fs::path programPath() { return fs::read_symlink("/proc/self/exe").parent_path() / "tembrel"; }
+
+std::vector<std::string> trayCommand() {
+    // A small XEmbed tray along the top edge; it needs no window manager.
+    return {"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "200", "--height", "24"};
+}
+
+TEST(TrayPopover, TheIconAppearsAClickOpensThePopoverBelowItAndAClickElsewhereClosesIt) {
+    test::XvfbServer xvfb(1280, 800);
+    test::TemporaryDirectory tmp;
+    const std::vector<std::string> environment = programEnvironment(
+        tmp, xvfb.display(), R"({"Tembrel.setupComplete": true, "Tembrel.displayMode": "menuBar"})");
 
     Desktop desktop(xvfb.display());
     ASSERT_TRUE(desktop.connected());
-    // A small XEmbed tray along the top edge; it needs no window manager.
-    Child tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "200", "--height",
-                "24"},
-               environment);
+    Child tray(trayCommand(), environment);
     ASSERT_TRUE(tray.started());
-    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "tembrel";
-    Child tembrel({program.string(), "--demo"}, environment);
+    Child tembrel({programPath().string(), "--demo"}, environment);
     ASSERT_TRUE(tembrel.started());
 
     const std::optional<Box> icon = desktop.waitFor([&] { return trayIcon(desktop); });
@@ -218,6 +243,69 @@ TEST(TrayPopover, TheIconAppearsAClickOpensThePopoverBelowItAndAClickElsewhereCl
     // The icon opens it again.
     desktop.click(icon->x + icon->width / 2, icon->y + icon->height / 2);
     EXPECT_TRUE(desktop.waitFor([&] { return popover(desktop); }));
+}
+
+// Pictures of the running program with the demo's applications playing: the
+// main window and the tray popover, each theme in light and dark, saved when
+// TEMBREL_SCREENSHOTS names a folder. Each checks that the window came up at its size.
+TEST(TrayPopover, TheWindowAndThePopoverInEveryLook) {
+    const char* folder = std::getenv("TEMBREL_SCREENSHOTS");
+    const std::vector<std::string> themes = {"blue", "green", "red"};
+    const std::vector<std::string> schemes = {"light", "dark"};
+    for (const std::string& theme : themes) {
+        for (const std::string& scheme : schemes) {
+            SCOPED_TRACE(theme + "-" + scheme);
+            const std::string look = R"("Tembrel.appIconTheme": ")" + theme + R"(", "Tembrel.appearanceMode": ")" +
+                                     scheme + R"(", "Tembrel.setupComplete": true)";
+            {
+                test::XvfbServer xvfb(1280, 800);
+                test::TemporaryDirectory tmp;
+                const auto environment =
+                    programEnvironment(tmp, xvfb.display(), "{" + look + R"(, "Tembrel.displayMode": "window"})");
+                Desktop desktop(xvfb.display());
+                Child tembrel({programPath().string(), "--demo"}, environment);
+                const auto window = desktop.waitFor([&]() -> std::optional<Box> {
+                    for (const Box& b : desktop.programWindows())
+                        if (!b.embedded && b.width == 500 && b.height == 720) return b;
+                    return std::nullopt;
+                });
+                ASSERT_TRUE(window) << "no 500 x 720 main window";
+                // Centred on the screen.
+                EXPECT_EQ(window->x, (1280 - 500) / 2);
+                EXPECT_EQ(window->y, (800 - 720) / 2);
+                if (folder) {
+                    // Lets the meters rise for the picture; nothing waits on this otherwise.
+                    desktop.waitFor([] { return std::optional<Box>(); }, 600);
+                    desktop.capture(*window).save(
+                        QString::fromStdString(std::string(folder) + "/shell-window-" + theme + "-" + scheme + ".png"));
+                }
+            }
+            {
+                test::XvfbServer xvfb(1280, 800);
+                test::TemporaryDirectory tmp;
+                const auto environment =
+                    programEnvironment(tmp, xvfb.display(), "{" + look + R"(, "Tembrel.displayMode": "menuBar"})");
+                Desktop desktop(xvfb.display());
+                Child tray(trayCommand(), environment);
+                Child tembrel({programPath().string(), "--demo"}, environment);
+                const auto icon = desktop.waitFor([&] { return trayIcon(desktop); });
+                ASSERT_TRUE(icon);
+                desktop.click(icon->x + icon->width / 2, icon->y + icon->height / 2);
+                // Settled once it has taken the height its content asks for (less than the maximum here).
+                const auto open = desktop.waitFor([&]() -> std::optional<Box> {
+                    auto p = popover(desktop);
+                    return p && p->height < 640 ? p : std::nullopt;
+                });
+                ASSERT_TRUE(open) << "the popover never took its content's height";
+                if (folder) {
+                    desktop.waitFor([] { return std::optional<Box>(); }, 300);
+                    const Box area{open->x - 200, 0, open->right() - (open->x - 200), open->bottom() + 8};
+                    desktop.capture(area).save(QString::fromStdString(std::string(folder) + "/shell-popover-" + theme +
+                                                                      "-" + scheme + ".png"));
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
