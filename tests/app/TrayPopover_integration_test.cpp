@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -98,9 +99,16 @@ public:
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
                                                                                     std::chrono::steady_clock::now());
             if (left.count() <= 0) return std::nullopt;
+            // Windows nested deeper than those watched change without telling
+            // us (the tray's inner windows): look again at least every 100 ms.
             pollfd fd{ConnectionNumber(display_), POLLIN, 0};
-            ::poll(&fd, 1, static_cast<int>(left.count()));
+            ::poll(&fd, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
         }
+    }
+
+    // Whether a tray owns the system tray selection of screen 0.
+    bool hasTray() {
+        return XGetSelectionOwner(display_, XInternAtom(display_, "_NET_SYSTEM_TRAY_S0", False)) != 0;
     }
 
     // Our program's mapped windows (WM_CLASS "tembrel"), in root coordinates.
@@ -173,6 +181,16 @@ private:
     Display* display_;
 };
 
+// The tray is there before the program starts: without one it would show its window instead.
+bool waitForTray(Desktop& desktop) {
+    return desktop
+        .waitFor([&]() -> std::optional<Box> {
+            if (desktop.hasTray()) return Box{};
+            return std::nullopt;
+        })
+        .has_value();
+}
+
 std::optional<Box> trayIcon(Desktop& desktop) {
     for (const Box& b : desktop.programWindows())
         if (b.embedded && b.width <= 64 && b.height <= 64) return b;
@@ -213,6 +231,7 @@ TEST(TrayPopover, TheIconAppearsAClickOpensThePopoverBelowItAndAClickElsewhereCl
     ASSERT_TRUE(desktop.connected());
     Child tray(trayCommand(), environment);
     ASSERT_TRUE(tray.started());
+    ASSERT_TRUE(waitForTray(desktop));
     Child tembrel({programPath().string(), "--demo"}, environment);
     ASSERT_TRUE(tembrel.started());
 
@@ -287,6 +306,7 @@ TEST(TrayPopover, TheWindowAndThePopoverInEveryLook) {
                     programEnvironment(tmp, xvfb.display(), "{" + look + R"(, "Tembrel.displayMode": "menuBar"})");
                 Desktop desktop(xvfb.display());
                 Child tray(trayCommand(), environment);
+                ASSERT_TRUE(waitForTray(desktop));
                 Child tembrel({programPath().string(), "--demo"}, environment);
                 const auto icon = desktop.waitFor([&] { return trayIcon(desktop); });
                 ASSERT_TRUE(icon);
