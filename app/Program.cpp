@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QPalette>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,6 +21,9 @@
 #include "app/QtApplicationShell.h"
 #include "app/QtDismissSources.h"
 #include "app/RecordingShellParts.h"
+#include "app/ShellInputParts.h"
+#include "app/appearance/AppIconManager.h"
+#include "app/hud/QtVolumeHUDPanel.h"
 #include "app/appearance/AppImages.h"
 #include "app/appearance/MenuBarIconStyleStore.h"
 #include "app/appearance/QtApplicationIcon.h"
@@ -35,6 +40,7 @@
 #include "platform/desktop/SingleInstanceChannel.h"
 #include "platform/desktop/X11DesktopWatcher.h"
 #include "platform/input/x11/X11HotKeyService.h"
+#include "platform/input/x11/X11MediaKeyEventSource.h"
 #include "platform/prefs/PreferencesFolder.h"
 #include "platform/system/AutostartLoginItemService.h"
 #include "platform/system/ProgramCommand.h"
@@ -145,6 +151,17 @@ struct DisplayWiring {
     }
 };
 
+// Program-lifetime objects: made once, never destroyed (nothing may run their
+// destructors while Qt or the audio threads could still reach them). Held here
+// so that leak checkers see them as live.
+struct ProgramLifetime {
+    SingleInstanceChannel* instance = nullptr;
+    AppComponents* components = nullptr;
+    PlatformBackend* backend = nullptr;
+    std::shared_ptr<AppDelegate>* delegate = nullptr;
+};
+ProgramLifetime programLifetime;
+
 }  // namespace
 
 int runProgram(int argc, char** argv, const ProgramViews& views) {
@@ -171,11 +188,14 @@ int runProgram(int argc, char** argv, const ProgramViews& views) {
     const std::optional<std::string> socketPath =
         SingleInstanceChannel::socketPath(runtimeDir ? std::optional<std::string>(runtimeDir) : std::nullopt,
                                           ::geteuid());
-    auto* instance = socketPath ? new SingleInstanceChannel(QString::fromStdString(*socketPath)) : nullptr;
-    if (!instance) logLine("Tembrel: no private runtime folder; a second start will not find this one");
-    if (instance) {
-        if (const std::optional<int> status = handOverToRunningInstance(*instance)) return *status;
+    std::unique_ptr<SingleInstanceChannel> channel;
+    if (socketPath) channel = std::make_unique<SingleInstanceChannel>(QString::fromStdString(*socketPath));
+    if (!channel) logLine("Tembrel: no private runtime folder; a second start will not find this one");
+    if (channel) {
+        if (const std::optional<int> status = handOverToRunningInstance(*channel)) return *status;
     }
+    // From here on this process is the running one; its channel stays for good.
+    auto* instance = programLifetime.instance = channel.release();
 
     // Everything below lives as long as the process and is never destroyed:
     // views and delayed work may reach it until the very end.
@@ -197,17 +217,44 @@ int runProgram(int argc, char** argv, const ProgramViews& views) {
     auto* didWake = new PassthroughSubject<Void>();
     new LogindWakeMonitor(*didWake, &application);
 
-    // The views are not there yet: their parts only record that they were reached.
+    // The views are not all there yet: the parts they will provide only record that they were reached.
     auto journal = std::make_shared<CallJournal>();
+    ShellParts shell = recordingShellParts(journal);
+    // The HUD takes its accent from the delegate's theme once the delegate exists.
+    auto iconManager = std::make_shared<std::weak_ptr<AppIconManager>>();
+    VolumeHUDArtwork hudArtwork = views.hudArtwork;
+    hudArtwork.themeColor = [iconManager] {
+        if (auto manager = iconManager->lock()) {
+            const ThemeAccentColor c = accentColor(manager->currentTheme().value());
+            return QColor::fromRgbF(static_cast<float>(c.red), static_cast<float>(c.green), static_cast<float>(c.blue));
+        }
+        return QGuiApplication::palette().color(QPalette::Highlight);
+    };
+    auto inputParts = std::make_shared<ShellInputParts>(
+        VolumeHUD::create(*loop, [hudArtwork] { return std::make_unique<QtVolumeHUDPanel>(hudArtwork); }));
+    shell.inputActions = inputParts;
+    shell.scrollMonitors = inputParts;
+    shell.makeMediaKeyMonitor = [] {
+        return std::make_shared<MediaKeyMonitor>(std::make_shared<X11MediaKeyEventSource>());
+    };
     std::shared_ptr<HotKeyService> hotKeyService = X11HotKeyService::createForApplication();
     AppServices::Makers serviceMakers{
         [&defaults, hotKeyService] { return std::make_shared<HotKeyManager>(defaults, hotKeyService); },
         [] { return std::make_shared<UpdaterManager>(); }};
-    ShellParts shell = recordingShellParts(journal);
     DisplayWiring* display = nullptr;
     if (views.makeDisplayViews) {
         display = new DisplayWiring(*loop);
         shell.displayMode = display->controller;
+        // Scrolling counts over the tray icon, wherever the host shows it now.
+        std::weak_ptr<DisplayModeController> controller = display->controller;
+        inputParts->setStatusButtonRect([controller]() -> std::optional<ScreenRect> {
+            const auto self = controller.lock();
+            StatusItem* item = self ? self->statusItem() : nullptr;
+            const std::optional<QRect> rect = item ? item->geometry() : std::nullopt;
+            if (!rect) return std::nullopt;
+            return ScreenRect{static_cast<double>(rect->x()), static_cast<double>(rect->y()),
+                              static_cast<double>(rect->width()), static_cast<double>(rect->height())};
+        });
     }
     AppEnvironment environment{*backend.hardware,
                                *backend.workspace,
@@ -218,10 +265,12 @@ int runProgram(int argc, char** argv, const ProgramViews& views) {
                                std::make_shared<QtApplicationIcon>(),
                                makeLoginItemService(),
                                serviceMakers};
-    auto* components = new AppComponents(std::move(environment));
+    auto* components = programLifetime.components = new AppComponents(std::move(environment));
     // Kept with the backend, so the hardware outlives every store using it.
-    new PlatformBackend(backend);
-    auto* delegate = new std::shared_ptr<AppDelegate>(AppDelegate::create(*components));
+    programLifetime.backend = new PlatformBackend(backend);
+    auto* delegate = programLifetime.delegate = new std::shared_ptr<AppDelegate>(AppDelegate::create(*components));
+    *iconManager = (*delegate)->appIconManager();
+    inputParts->bind(**delegate);
     if (display) {
         *display->delegate = *delegate;
         display->views->setTarget(views.makeDisplayViews(*delegate, display->application));

@@ -1,9 +1,18 @@
+#include <QPainter>
+
 #include "app/Program.h"
+#include "ui/common/AppIconImage.h"
+#include "ui/common/SymbolRegistry.h"
 #include "ui/shell/AppearancePalette.h"
 #include "ui/shell/WidgetDisplayViews.h"
 
 int main(int argc, char** argv) {
     tembrel::ProgramViews views;
+    views.hudArtwork.paintSymbol = [](QPainter& painter, const QRectF& rect, std::string_view name,
+                                      const QColor& color) { tembrel::SymbolRegistry::paint(painter, rect, name, color); };
+    views.hudArtwork.iconPixmap = [](const tembrel::AppIcon& icon, QSize size) {
+        return tembrel::appIconPixmap(icon, size.width(), 2);
+    };
     views.makeDisplayViews = [](const std::shared_ptr<tembrel::AppDelegate>& delegate,
                                 std::shared_ptr<tembrel::ApplicationShell> application) {
         // The settings panel is not part of these views yet: the button opens nothing.

@@ -1,0 +1,295 @@
+#include "platform/audio/pipewire/PipeWireAudioHardware.h"
+
+#include <algorithm>
+
+#include "platform/core/Log.h"
+
+namespace tembrel {
+
+namespace {
+
+bool isSystemSelector(std::uint32_t selector) {
+    return selector == kDevicesProperty || selector == kProcessObjectListProperty ||
+           selector == kDefaultOutputDeviceProperty || selector == kDefaultSystemOutputDeviceProperty;
+}
+
+}  // namespace
+
+std::unique_ptr<PipeWireAudioHardware> PipeWireAudioHardware::connect(RunLoop& mainQueue) {
+    std::unique_ptr<PipeWireAudioHardware> hardware(new PipeWireAudioHardware(mainQueue));
+    std::unique_ptr<PipeWireConnection> connection = PipeWireConnection::open(*hardware);
+    if (!connection) {
+        logLine("No PipeWire daemon answered");
+        return nullptr;
+    }
+    PipeWireLock lock(*connection);
+    hardware->connection_ = std::move(connection);
+    hardware->assignIDsLocked();
+    return hardware;
+}
+
+PipeWireAudioHardware::PipeWireAudioHardware(RunLoop& mainQueue) : mainQueue_(mainQueue) {}
+
+PipeWireAudioHardware::~PipeWireAudioHardware() {
+    if (!connection_) return;
+    // Every application goes back where it was before we disconnect.
+    std::vector<AudioObjectID> devices;
+    {
+        PipeWireLock lock(*connection_);
+        for (const auto& [id, aggregate] : aggregates_) devices.push_back(id);
+    }
+    for (AudioObjectID device : devices) destroyAggregateDevice(device);
+    {
+        PipeWireLock lock(*connection_);
+        connection_->roundTrip();
+        listeners_.clear();
+    }
+    connection_.reset();
+}
+
+bool PipeWireAudioHardware::isConnected() const {
+    PipeWireLock lock(*connection_);
+    return connection_->isConnected();
+}
+
+bool PipeWireAudioHardware::canCaptureOtherApplications() const {
+    PipeWireLock lock(*connection_);
+    const PipeWireGraph& graph = connection_->graph();
+    return connection_->isConnected() && graph.hasDefaultMetadata && graph.defaultMetadataWritable;
+}
+
+bool PipeWireAudioHardware::roundTrip() {
+    PipeWireLock lock(*connection_);
+    return connection_->roundTrip();
+}
+
+// --- object model ---
+
+std::vector<std::int32_t> PipeWireAudioHardware::playingPIDsLocked() const {
+    std::vector<std::int32_t> pids;
+    const PipeWireGraph& graph = connection_->graph();
+    for (const auto& [id, node] : graph.nodes) {
+        if (!node.isOutputStream() || graph.isOwn(node)) continue;
+        if (auto pid = graph.pidOf(node)) pids.push_back(*pid);
+    }
+    std::sort(pids.begin(), pids.end());
+    pids.erase(std::unique(pids.begin(), pids.end()), pids.end());
+    return pids;
+}
+
+std::vector<const GraphNode*> PipeWireAudioHardware::sinksLocked() const {
+    std::vector<const GraphNode*> sinks;
+    for (const auto& [id, node] : connection_->graph().nodes)
+        if (node.isSink() && !node.name().empty()) sinks.push_back(&node);
+    return sinks;
+}
+
+const GraphNode* PipeWireAudioHardware::sinkLocked(AudioObjectID device) const {
+    for (const auto& [uid, id] : deviceIDs_) {
+        if (id != device) continue;
+        const GraphNode* node = connection_->graph().nodeWithName(uid);
+        return node && node->isSink() ? node : nullptr;
+    }
+    return nullptr;
+}
+
+std::optional<std::int32_t> PipeWireAudioHardware::pidOfProcessLocked(AudioObjectID process) const {
+    const std::vector<std::int32_t> playing = playingPIDsLocked();
+    for (const auto& [pid, id] : processIDs_)
+        if (id == process && std::binary_search(playing.begin(), playing.end(), pid)) return pid;
+    return std::nullopt;
+}
+
+AudioObjectID PipeWireAudioHardware::deviceForUIDLocked(const std::string& uid) const {
+    for (const auto& [id, aggregate] : aggregates_)
+        if (aggregate.description.uid == uid) return id;
+    auto it = deviceIDs_.find(uid);
+    if (it == deviceIDs_.end()) return kUnknownObject;
+    return sinkLocked(it->second) ? it->second : kUnknownObject;
+}
+
+AudioObjectID PipeWireAudioHardware::defaultDeviceLocked() const {
+    const std::optional<std::string> name = connection_->graph().defaultSinkName();
+    return name ? deviceForUIDLocked(*name) : kUnknownObject;
+}
+
+PipeWireAudioHardware::Aggregate* PipeWireAudioHardware::aggregateLocked(AudioObjectID device) {
+    auto it = aggregates_.find(device);
+    return it == aggregates_.end() ? nullptr : &it->second;
+}
+
+const PipeWireAudioHardware::Aggregate* PipeWireAudioHardware::aggregateLocked(AudioObjectID device) const {
+    auto it = aggregates_.find(device);
+    return it == aggregates_.end() ? nullptr : &it->second;
+}
+
+void PipeWireAudioHardware::assignIDsLocked() {
+    std::vector<AudioObjectID> processes;
+    for (std::int32_t pid : playingPIDsLocked()) {
+        auto [it, added] = processIDs_.try_emplace(pid, nextObjectID_);
+        if (added) ++nextObjectID_;
+        processes.push_back(it->second);
+    }
+    std::vector<AudioObjectID> devices;
+    for (const GraphNode* sink : sinksLocked()) {
+        auto [it, added] = deviceIDs_.try_emplace(sink->name(), nextObjectID_);
+        if (added) ++nextObjectID_;
+        devices.push_back(it->second);
+    }
+    for (const auto& [id, aggregate] : aggregates_) devices.push_back(id);
+    std::sort(processes.begin(), processes.end());
+    std::sort(devices.begin(), devices.end());
+
+    if (devices != lastDevices_) {
+        lastDevices_ = devices;
+        notifyLocked(kDevicesProperty);
+    }
+    if (processes != lastProcesses_) {
+        lastProcesses_ = processes;
+        notifyLocked(kProcessObjectListProperty);
+    }
+    const AudioObjectID defaultDevice = defaultDeviceLocked();
+    if (defaultDevice != lastDefault_) {
+        lastDefault_ = defaultDevice;
+        notifyLocked(kDefaultOutputDeviceProperty);
+        notifyLocked(kDefaultSystemOutputDeviceProperty);
+    }
+}
+
+void PipeWireAudioHardware::notifyLocked(std::uint32_t selector) {
+    const PropertyAddress changed{selector, kScopeGlobal, kElementMain};
+    for (const auto& [token, listener] : listeners_) {
+        if (listener.object != kSystemObject || !(listener.address == changed)) continue;
+        mainQueue_.post([cell = listener.cell, changed] {
+            // Removed after this was queued: nothing is delivered.
+            if (cell->active.load(std::memory_order_acquire))
+                cell->block(std::span<const PropertyAddress>(&changed, 1));
+        });
+    }
+}
+
+// --- graph events ---
+
+void PipeWireAudioHardware::graphChanged() {
+    if (connection_) assignIDsLocked();
+}
+
+void PipeWireAudioHardware::nodeReady(std::uint32_t id) {
+    if (!connection_) return;
+    const PipeWireGraph& graph = connection_->graph();
+    const GraphNode* node = graph.node(id);
+    if (!node) return;
+    // Our own playback stream is in: its sink goes into the metadata too, where it
+    // outranks a target the session manager restores for streams of our application id.
+    for (auto& [device, aggregate] : aggregates_) {
+        if (aggregate.streams && node->name() == aggregate.streams->captureName() + ".out") {
+            if (const GraphNode* sink = graph.nodeWithName(aggregate.description.mainSubDeviceUID))
+                connection_->setMetadata(id, "target.object", "Spa:Id", std::to_string(sink->serial));
+            return;
+        }
+    }
+    // Our own capture stream is in: its serial is what the application's streams are moved to.
+    for (auto& [device, aggregate] : aggregates_) {
+        if (aggregate.streams && !aggregate.captureSerial && node->name() == aggregate.streams->captureName()) {
+            aggregate.captureSerial = node->serial;
+            aggregate.captureNode = id;
+            moveStreamsIntoLocked(aggregate);
+            return;
+        }
+    }
+    if (!node->isOutputStream() || graph.isOwn(*node)) return;
+    // A new stream of a tapped application (a second stream, or one restarted) joins its tap.
+    const std::optional<std::int32_t> pid = graph.pidOf(*node);
+    for (auto& [device, aggregate] : aggregates_) {
+        if (pid && aggregate.pid == *pid && aggregate.captureSerial) {
+            moveStreamLocked(aggregate, *node);
+            return;
+        }
+    }
+    releaseStrangerLocked(id);
+}
+
+void PipeWireAudioHardware::linkAdded(std::uint32_t output, std::uint32_t input) {
+    if (!connection_) return;
+    const PipeWireGraph& graph = connection_->graph();
+    // Something linked into a tap that was not moved there: a stream of the tapped
+    // application is remembered; any other is let go, whatever target it was given.
+    for (auto& [device, aggregate] : aggregates_) {
+        if (!aggregate.captureSerial || input != aggregate.captureNode || aggregate.moved.contains(output)) continue;
+        const GraphNode* node = graph.node(output);
+        if (!node || !node->isOutputStream() || graph.isOwn(*node)) continue;
+        if (graph.pidOf(*node) == aggregate.pid) {
+            aggregate.moved[output] = std::nullopt;
+        } else {
+            connection_->setMetadata(output, "target.object", {}, std::nullopt);
+            connection_->setMetadata(output, "target.node", {}, std::nullopt);
+        }
+    }
+    // A stream moved into a tap but linked elsewhere: the session manager looked for
+    // our capture stream before it knew it and fell back to a sink. Writing the
+    // target again makes it look once more.
+    for (auto& [device, aggregate] : aggregates_) {
+        if (!aggregate.captureSerial || !aggregate.moved.contains(output) || input == aggregate.captureNode) continue;
+        if (connection_->graph().isLinked(output, aggregate.captureNode)) continue;
+        connection_->setMetadata(output, "target.object", "Spa:Id", std::to_string(*aggregate.captureSerial));
+    }
+}
+
+void PipeWireAudioHardware::metadataChanged(std::uint32_t subject, const std::string& key) {
+    if (!connection_ || (key != "target.object" && key != "target.node")) return;
+    if (key == "target.object") {
+        // A tapped stream the user moved elsewhere meanwhile: that choice stands at teardown.
+        const std::optional<std::string> value = connection_->graph().metadataValue(subject, key);
+        for (auto& [device, aggregate] : aggregates_)
+            if (aggregate.moved.contains(subject) && aggregateTargetedLocked(key, value.value_or("")) != &aggregate)
+                aggregate.moved.erase(subject);
+    }
+    releaseStrangerLocked(subject);
+}
+
+void PipeWireAudioHardware::connectionLost() {
+    if (!connection_) return;
+    // The streams die with the core; the procs stay until the engine destroys them.
+    for (auto& [id, aggregate] : aggregates_) {
+        if (aggregate.streams) aggregate.streams->setBlock(nullptr);
+        aggregate.streams.reset();
+        aggregate.captureSerial.reset();
+        aggregate.moved.clear();
+    }
+}
+
+void PipeWireAudioHardware::connectionRestored() {
+    if (!connection_) return;
+    // The engine rebuilds its taps when it hears the device list changed.
+    notifyLocked(kDevicesProperty);
+    notifyLocked(kDefaultOutputDeviceProperty);
+}
+
+// --- listeners ---
+
+AudioStatus PipeWireAudioHardware::addPropertyListener(AudioObjectID object, const PropertyAddress& address,
+                                                       PropertyListenerBlock block, PropertyListenerToken& token) {
+    PipeWireLock lock(*connection_);
+    if (object != kSystemObject) return kAudioBadObject;
+    if (!block || !isSystemSelector(address.selector)) return kAudioBadParameter;
+    auto cell = std::make_shared<ListenerCell>();
+    cell->block = std::move(block);
+    token = nextToken_++;
+    listeners_[token] = Listener{object, address, std::move(cell)};
+    return kAudioOK;
+}
+
+AudioStatus PipeWireAudioHardware::removePropertyListener(AudioObjectID object, const PropertyAddress& address,
+                                                          PropertyListenerToken token) {
+    std::shared_ptr<ListenerCell> removed;  // its block is released outside the lock
+    PipeWireLock lock(*connection_);
+    auto it = listeners_.find(token);
+    if (it == listeners_.end() || it->second.object != object || !(it->second.address == address))
+        return kAudioBadParameter;
+    removed = std::move(it->second.cell);
+    removed->active.store(false, std::memory_order_release);
+    listeners_.erase(it);
+    return kAudioOK;
+}
+
+}  // namespace tembrel

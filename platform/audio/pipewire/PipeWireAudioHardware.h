@@ -1,0 +1,172 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/audio/AudioHardware.h"
+#include "platform/audio/pipewire/PipeWireConnection.h"
+#include "platform/audio/pipewire/PipeWireTapStreams.h"
+#include "platform/core/RunLoop.h"
+
+namespace tembrel {
+
+// The hardware layer on a PipeWire graph.
+//
+// - Processes are the pids of the applications' playback streams (our own
+//   streams left out); a process "runs output" while one of its streams runs.
+// - Devices are the sinks: UID = node.name, name = node.description, volume =
+//   the cube root of the linear channel volumes. The default output is the
+//   "default" metadata's default.audio.sink; setting it sets
+//   default.configured.audio.sink. The system-sound output has no counterpart:
+//   it reads as the default and a write is accepted and ignored.
+// - A tap is a record of the process; its aggregate device is a pair of
+//   streams (PipeWireTapStreams). Creating it moves every playback stream of
+//   the process into the capture stream through the "default" metadata
+//   (target.object), as a user's move in a mixer would, and destroying it
+//   writes back each stream's earlier target. Should this process die, the
+//   session manager puts the streams back on a sink by itself.
+// - Object ids are our own and never reused; PipeWire's ids are.
+//
+// Called on the main thread; listener blocks are posted to the main queue.
+// The daemon going away is survived: the connection retries, the device list
+// changes twice (empty, then back) and the taps' streams are gone until the
+// engine rebuilds them.
+class PipeWireAudioHardware final : public AudioHardware, private PipeWireGraphObserver {
+public:
+    // Connects to the user's daemon; nullptr, after one log line, when none answers.
+    static std::unique_ptr<PipeWireAudioHardware> connect(RunLoop& mainQueue = RunLoop::main());
+    ~PipeWireAudioHardware() override;
+    PipeWireAudioHardware(const PipeWireAudioHardware&) = delete;
+    PipeWireAudioHardware& operator=(const PipeWireAudioHardware&) = delete;
+
+    bool isConnected() const;
+    // Connected, and allowed to see other applications' streams and to move
+    // them (the "default" metadata is visible and writable): the audio-recording
+    // permission of this platform.
+    bool canCaptureOtherApplications() const;
+    // Waits until the daemon has handled every request made so far (tests, shutdown).
+    bool roundTrip();
+
+    // --- AudioHardware ---
+    AudioStatus hasProperty(AudioObjectID object, const PropertyAddress& address, bool& has) override;
+    AudioStatus isPropertySettable(AudioObjectID object, const PropertyAddress& address,
+                                   bool& settable) override;
+    AudioStatus getPropertyDataSize(AudioObjectID object, const PropertyAddress& address,
+                                    std::span<const std::byte> qualifier, std::uint32_t& dataSize) override;
+    AudioStatus getPropertyData(AudioObjectID object, const PropertyAddress& address,
+                                std::span<const std::byte> qualifier, std::uint32_t& ioDataSize,
+                                void* data) override;
+    AudioStatus setPropertyData(AudioObjectID object, const PropertyAddress& address,
+                                std::span<const std::byte> data) override;
+    AudioStatus addPropertyListener(AudioObjectID object, const PropertyAddress& address,
+                                    PropertyListenerBlock block, PropertyListenerToken& token) override;
+    AudioStatus removePropertyListener(AudioObjectID object, const PropertyAddress& address,
+                                       PropertyListenerToken token) override;
+    AudioStatus createProcessTap(const ProcessTapDescription& description, AudioObjectID& tap) override;
+    AudioStatus destroyProcessTap(AudioObjectID tap) override;
+    AudioStatus createAggregateDevice(const AggregateDeviceDescription& description,
+                                      AudioObjectID& device) override;
+    AudioStatus destroyAggregateDevice(AudioObjectID device) override;
+    AudioStatus createIOProcIDWithBlock(AudioObjectID device, AudioDeviceIOBlock block,
+                                        AudioDeviceIOProcID& procID) override;
+    AudioStatus deviceStart(AudioObjectID device, AudioDeviceIOProcID procID) override;
+    AudioStatus deviceStop(AudioObjectID device, AudioDeviceIOProcID procID) override;
+    AudioStatus destroyIOProcID(AudioObjectID device, AudioDeviceIOProcID procID) override;
+
+private:
+    struct Tap {
+        std::int32_t pid = 0;
+        ProcessTapDescription description;
+    };
+    struct Aggregate {
+        AggregateDeviceDescription description;
+        std::int32_t pid = 0;
+        std::unique_ptr<PipeWireTapStreams> streams;  // none once the daemon went away
+        std::optional<std::uint64_t> captureSerial;   // known once the capture node is in the registry
+        std::uint32_t captureNode = 0;
+        // The application's streams moved in, with the target each had before.
+        std::map<std::uint32_t, std::optional<MetadataEntry>> moved;
+    };
+    struct IOProc {
+        AudioObjectID device = kUnknownObject;
+        std::shared_ptr<AudioDeviceIOBlock> block;
+        bool started = false;
+    };
+    struct ListenerCell {
+        PropertyListenerBlock block;
+        // Cleared on removal (main thread); checked by deliveries already queued.
+        std::atomic<bool> active{true};
+    };
+    struct Listener {
+        AudioObjectID object = kUnknownObject;
+        PropertyAddress address;
+        std::shared_ptr<ListenerCell> cell;
+    };
+    enum class Fit { whole, entries };
+
+    explicit PipeWireAudioHardware(RunLoop& mainQueue);
+
+    // --- PipeWireGraphObserver (loop thread, lock held) ---
+    void graphChanged() override;
+    void nodeReady(std::uint32_t node) override;
+    void linkAdded(std::uint32_t output, std::uint32_t input) override;
+    void metadataChanged(std::uint32_t subject, const std::string& key) override;
+    void connectionLost() override;
+    void connectionRestored() override;
+
+    // Object model; all with the lock held.
+    std::vector<std::int32_t> playingPIDsLocked() const;
+    std::vector<const GraphNode*> sinksLocked() const;
+    const GraphNode* sinkLocked(AudioObjectID device) const;
+    std::optional<std::int32_t> pidOfProcessLocked(AudioObjectID process) const;
+    AudioObjectID deviceForUIDLocked(const std::string& uid) const;
+    AudioObjectID defaultDeviceLocked() const;
+    Aggregate* aggregateLocked(AudioObjectID device);
+    const Aggregate* aggregateLocked(AudioObjectID device) const;
+    void assignIDsLocked();
+    void notifyLocked(std::uint32_t selector);
+
+    // Properties (PipeWireAudioHardwareProperties.cpp); lock held.
+    bool hasPropertyLocked(AudioObjectID object, const PropertyAddress& address) const;
+    bool isSettableLocked(AudioObjectID object, const PropertyAddress& address) const;
+    AudioStatus valueLocked(AudioObjectID object, const PropertyAddress& address,
+                            std::span<const std::byte> qualifier, std::vector<std::byte>& bytes, Fit& fit) const;
+    AudioStatus setLocked(AudioObjectID object, const PropertyAddress& address, std::span<const std::byte> data);
+
+    // Moves (PipeWireAudioHardwareTaps.cpp); lock held.
+    void moveStreamsIntoLocked(Aggregate& aggregate);
+    void moveStreamLocked(Aggregate& aggregate, const GraphNode& node);
+    void restoreStreamsLocked(Aggregate& aggregate);
+    void releaseStrangerLocked(std::uint32_t node);
+    bool isOwnCaptureSerialLocked(const std::string& value) const;
+    // The aggregate whose capture stream a target entry names (target.object: serial or
+    // name; target.node: id or name).
+    Aggregate* aggregateTargetedLocked(const std::string& key, const std::string& value);
+    // Stops every started proc of a device and waits for the data thread (call without the lock).
+    void stopProcs(AudioObjectID device, AudioDeviceIOProcID procID);
+
+    RunLoop& mainQueue_;
+    std::unique_ptr<PipeWireConnection> connection_;
+
+    // Guarded by the connection's lock.
+    AudioObjectID nextObjectID_ = kSystemObject + 1;
+    AudioDeviceIOProcID nextProcID_ = 1;
+    PropertyListenerToken nextToken_ = 1;
+    std::map<std::int32_t, AudioObjectID> processIDs_;  // pid -> object, kept for the session
+    std::map<std::string, AudioObjectID> deviceIDs_;    // sink node.name -> object, kept for the session
+    std::map<AudioObjectID, Tap> taps_;
+    std::map<AudioObjectID, Aggregate> aggregates_;
+    std::map<AudioDeviceIOProcID, IOProc> procs_;
+    std::map<PropertyListenerToken, Listener> listeners_;
+    // What the listeners were last told about.
+    std::vector<AudioObjectID> lastDevices_;
+    std::vector<AudioObjectID> lastProcesses_;
+    AudioObjectID lastDefault_ = kUnknownObject;
+};
+
+}  // namespace tembrel

@@ -1,0 +1,260 @@
+// Taps, aggregate devices, I/O procs and the moves of the applications' streams.
+#include <algorithm>
+#include <charconv>
+
+#include "platform/audio/pipewire/PipeWireAudioHardware.h"
+#include "platform/core/Log.h"
+
+namespace tembrel {
+
+namespace {
+
+constexpr const char* kTargetKey = "target.object";
+constexpr const char* kNodeKey = "target.node";
+constexpr const char* kIdType = "Spa:Id";
+
+std::optional<std::uint64_t> serialIn(const std::string& value) {
+    std::uint64_t serial = 0;
+    auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), serial);
+    if (ec != std::errc() || ptr != value.data() + value.size()) return std::nullopt;
+    return serial;
+}
+
+}  // namespace
+
+// --- taps ---
+
+AudioStatus PipeWireAudioHardware::createProcessTap(const ProcessTapDescription& description, AudioObjectID& tap) {
+    PipeWireLock lock(*connection_);
+    const std::optional<std::int32_t> pid = pidOfProcessLocked(description.process);
+    if (!pid) return kAudioBadObject;
+    if (description.uuid.empty()) return kAudioBadParameter;
+    for (const auto& [id, t] : taps_)
+        if (t.description.uuid == description.uuid) return kAudioBadParameter;
+    // A stream that asks not to be moved cannot be tapped; the engine logs it and retries at its next refresh.
+    const PipeWireGraph& graph = connection_->graph();
+    for (const auto& [id, node] : graph.nodes)
+        if (node.isOutputStream() && graph.pidOf(node) == pid && node.prop("node.dont-reconnect") == "true")
+            return kAudioDeviceUnavailable;
+    const AudioObjectID id = nextObjectID_++;
+    taps_[id] = Tap{*pid, description};
+    tap = id;
+    return kAudioOK;
+}
+
+AudioStatus PipeWireAudioHardware::destroyProcessTap(AudioObjectID tap) {
+    PipeWireLock lock(*connection_);
+    return taps_.erase(tap) == 1 ? kAudioOK : kAudioBadObject;
+}
+
+// --- aggregates ---
+
+AudioStatus PipeWireAudioHardware::createAggregateDevice(const AggregateDeviceDescription& description,
+                                                         AudioObjectID& device) {
+    PipeWireLock lock(*connection_);
+    if (!connection_->isConnected()) return kAudioDeviceUnavailable;
+    if (description.uid.empty() || deviceForUIDLocked(description.uid) != kUnknownObject) return kAudioBadParameter;
+    const GraphNode* sink = sinkLocked(deviceForUIDLocked(description.mainSubDeviceUID));
+    if (!sink) return kAudioBadParameter;
+    for (const std::string& uid : description.subDeviceUIDs)
+        if (!sinkLocked(deviceForUIDLocked(uid))) return kAudioBadParameter;
+    // One tap per aggregate: its streams stand for that one process.
+    if (description.tapUUIDs.size() != 1) return kAudioBadParameter;
+    const auto tap = std::find_if(taps_.begin(), taps_.end(), [&](const auto& t) {
+        return t.second.description.uuid == description.tapUUIDs.front();
+    });
+    if (tap == taps_.end()) return kAudioBadParameter;
+
+    // A name never used before: the session manager remembers targets by name.
+    std::unique_ptr<PipeWireTapStreams> streams =
+        PipeWireTapStreams::create(connection_->core(), "tembrel.tap." + description.uid, description.name,
+                                   sink->name(), connection_->graph().sampleRate);
+    if (!streams) return kAudioUnspecifiedError;
+
+    const AudioObjectID id = nextObjectID_++;
+    Aggregate& aggregate = aggregates_[id];
+    aggregate.description = description;
+    aggregate.pid = tap->second.pid;
+    aggregate.streams = std::move(streams);
+    device = id;
+    assignIDsLocked();
+    return kAudioOK;
+}
+
+AudioStatus PipeWireAudioHardware::destroyAggregateDevice(AudioObjectID device) {
+    {
+        PipeWireLock lock(*connection_);
+        if (!aggregateLocked(device)) return kAudioBadObject;
+    }
+    stopProcs(device, kNoIOProc);
+    std::vector<std::shared_ptr<AudioDeviceIOBlock>> blocks;  // released outside the lock
+    std::unique_ptr<PipeWireTapStreams> streams;
+    {
+        PipeWireLock lock(*connection_);
+        Aggregate* aggregate = aggregateLocked(device);
+        if (!aggregate) return kAudioBadObject;
+        // The applications go back first, then our streams go.
+        restoreStreamsLocked(*aggregate);
+        streams = std::move(aggregate->streams);
+        for (auto it = procs_.begin(); it != procs_.end();) {
+            if (it->second.device == device) {
+                blocks.push_back(std::move(it->second.block));
+                it = procs_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        aggregates_.erase(device);
+        streams.reset();
+        assignIDsLocked();
+    }
+    return kAudioOK;
+}
+
+// --- I/O procs ---
+
+AudioStatus PipeWireAudioHardware::createIOProcIDWithBlock(AudioObjectID device, AudioDeviceIOBlock block,
+                                                           AudioDeviceIOProcID& procID) {
+    PipeWireLock lock(*connection_);
+    if (!aggregateLocked(device)) return sinkLocked(device) ? kAudioUnspecifiedError : kAudioBadObject;
+    if (!block) return kAudioBadParameter;
+    // One block runs per aggregate: its streams have one output.
+    for (const auto& [id, proc] : procs_)
+        if (proc.device == device) return kAudioUnspecifiedError;
+    const AudioDeviceIOProcID id = nextProcID_++;
+    procs_[id] = IOProc{device, std::make_shared<AudioDeviceIOBlock>(std::move(block)), false};
+    procID = id;
+    return kAudioOK;
+}
+
+AudioStatus PipeWireAudioHardware::deviceStart(AudioObjectID device, AudioDeviceIOProcID procID) {
+    PipeWireLock lock(*connection_);
+    Aggregate* aggregate = aggregateLocked(device);
+    if (!aggregate) return kAudioBadObject;
+    auto it = procs_.find(procID);
+    if (it == procs_.end() || it->second.device != device) return kAudioBadParameter;
+    if (!aggregate->streams || !aggregate->streams->isAlive()) return kAudioDeviceUnavailable;
+    it->second.started = true;
+    aggregate->streams->setBlock(it->second.block.get());
+    return kAudioOK;
+}
+
+AudioStatus PipeWireAudioHardware::deviceStop(AudioObjectID device, AudioDeviceIOProcID procID) {
+    {
+        PipeWireLock lock(*connection_);
+        if (!aggregateLocked(device)) return kAudioBadObject;
+        auto it = procs_.find(procID);
+        if (it == procs_.end() || it->second.device != device) return kAudioBadParameter;
+    }
+    stopProcs(device, procID);
+    return kAudioOK;
+}
+
+AudioStatus PipeWireAudioHardware::destroyIOProcID(AudioObjectID device, AudioDeviceIOProcID procID) {
+    {
+        PipeWireLock lock(*connection_);
+        if (!aggregateLocked(device)) return kAudioBadObject;
+        auto it = procs_.find(procID);
+        if (it == procs_.end() || it->second.device != device) return kAudioBadParameter;
+    }
+    // A proc destroyed while running is stopped first, so its block never outlives it.
+    stopProcs(device, procID);
+    std::shared_ptr<AudioDeviceIOBlock> block;  // released outside the lock
+    PipeWireLock lock(*connection_);
+    if (auto it = procs_.find(procID); it != procs_.end()) {
+        block = std::move(it->second.block);
+        procs_.erase(it);
+    }
+    return kAudioOK;
+}
+
+void PipeWireAudioHardware::stopProcs(AudioObjectID device, AudioDeviceIOProcID procID) {
+    {
+        PipeWireLock lock(*connection_);
+        for (auto& [id, proc] : procs_)
+            if (proc.device == device && (procID == kNoIOProc || id == procID)) proc.started = false;
+        if (Aggregate* aggregate = aggregateLocked(device); aggregate && aggregate->streams)
+            aggregate->streams->setBlock(nullptr);
+    }
+    // A cycle that already loaded the block finishes before this returns.
+    connection_->dataLoopBarrier();
+}
+
+// --- moves ---
+
+bool PipeWireAudioHardware::isOwnCaptureSerialLocked(const std::string& value) const {
+    const std::optional<std::uint64_t> serial = serialIn(value);
+    if (!serial) return false;
+    for (const auto& [id, aggregate] : aggregates_)
+        if (aggregate.captureSerial == serial) return true;
+    return false;
+}
+
+void PipeWireAudioHardware::moveStreamsIntoLocked(Aggregate& aggregate) {
+    const PipeWireGraph& graph = connection_->graph();
+    std::vector<const GraphNode*> streams;
+    for (const auto& [id, node] : graph.nodes)
+        if (node.isOutputStream() && !graph.isOwn(node) && graph.pidOf(node) == aggregate.pid) streams.push_back(&node);
+    for (const GraphNode* node : streams) moveStreamLocked(aggregate, *node);
+}
+
+void PipeWireAudioHardware::moveStreamLocked(Aggregate& aggregate, const GraphNode& node) {
+    if (!aggregate.captureSerial || aggregate.moved.contains(node.id)) return;
+    const PipeWireGraph& graph = connection_->graph();
+    std::optional<MetadataEntry> previous;
+    if (auto s = graph.metadata.find(node.id); s != graph.metadata.end()) {
+        if (auto k = s->second.find(kTargetKey); k != s->second.end()) {
+            // A target naming a node that is gone (ours from a run that crashed, say) is not worth keeping.
+            const std::optional<std::uint64_t> serial = serialIn(k->second.value);
+            const bool stale = serial && (!graph.nodeWithSerial(*serial) || isOwnCaptureSerialLocked(k->second.value));
+            if (!stale) previous = k->second;
+        }
+    }
+    aggregate.moved[node.id] = previous;
+    connection_->setMetadata(node.id, kTargetKey, kIdType, std::to_string(*aggregate.captureSerial));
+}
+
+void PipeWireAudioHardware::restoreStreamsLocked(Aggregate& aggregate) {
+    const PipeWireGraph& graph = connection_->graph();
+    for (const auto& [node, previous] : aggregate.moved) {
+        if (!graph.node(node)) continue;
+        if (previous)
+            connection_->setMetadata(node, kTargetKey, previous->type, previous->value);
+        else
+            connection_->setMetadata(node, kTargetKey, {}, std::nullopt);
+    }
+    aggregate.moved.clear();
+}
+
+PipeWireAudioHardware::Aggregate* PipeWireAudioHardware::aggregateTargetedLocked(const std::string& key,
+                                                                                 const std::string& value) {
+    const std::optional<std::uint64_t> number = serialIn(value);
+    for (auto& [device, aggregate] : aggregates_) {
+        if (!aggregate.captureSerial) continue;
+        if (aggregate.streams && value == aggregate.streams->captureName()) return &aggregate;
+        if (key == kTargetKey && number == aggregate.captureSerial) return &aggregate;
+        if (key == kNodeKey && number == aggregate.captureNode) return &aggregate;
+    }
+    return nullptr;
+}
+
+void PipeWireAudioHardware::releaseStrangerLocked(std::uint32_t id) {
+    const PipeWireGraph& graph = connection_->graph();
+    const GraphNode* node = graph.node(id);
+    if (!node || graph.isOwn(*node)) return;
+    // The session manager restores, by role, a target it saw us write for another
+    // application (as target.object or target.node): that stream is let go at once.
+    for (const char* key : {kTargetKey, kNodeKey}) {
+        const std::optional<std::string> target = graph.metadataValue(id, key);
+        if (!target) continue;
+        Aggregate* aggregate = aggregateTargetedLocked(key, *target);
+        if (!aggregate || aggregate->moved.contains(id)) continue;
+        const std::optional<std::int32_t> pid = graph.pidOf(*node);
+        if (pid && *pid == aggregate->pid)
+            aggregate->moved[id] = std::nullopt;  // already where it belongs; remember it
+        else
+            connection_->setMetadata(id, key, {}, std::nullopt);
+    }
+}
+
+}  // namespace tembrel

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/audio/pipewire/PipeWireGraph.h"
+
+struct pw_thread_loop;
+struct pw_context;
+struct pw_core;
+
+namespace tembrel {
+
+// Told about the graph on PipeWire's loop thread, with the connection's lock held.
+class PipeWireGraphObserver {
+public:
+    virtual ~PipeWireGraphObserver() = default;
+    // Something in the mirror changed (objects, states, volumes, metadata).
+    virtual void graphChanged() = 0;
+    // A node's properties are complete (its first info event).
+    virtual void nodeReady(std::uint32_t node) = 0;
+    // A link from an output node's port to an input node's port appeared.
+    virtual void linkAdded(std::uint32_t output, std::uint32_t input) = 0;
+    // An entry of the "default" metadata was set or removed.
+    virtual void metadataChanged(std::uint32_t subject, const std::string& key) = 0;
+    // The daemon went away; the core is destroyed right after this returns.
+    virtual void connectionLost() = 0;
+    // Connected again after a loss, with the mirror filled.
+    virtual void connectionRestored() = 0;
+};
+
+// The connection to the PipeWire daemon: its own loop thread, the registry
+// mirror, the "default" metadata and the sinks' volumes. A lost connection
+// (the daemon restarted) is retried with a growing delay.
+//
+// Every member but dataLoopBarrier() needs the lock (PipeWireLock), which is
+// the loop thread's own and is held while the observer runs.
+class PipeWireConnection {
+public:
+    // Connects and fills the mirror; nullptr when no daemon answers.
+    static std::unique_ptr<PipeWireConnection> open(PipeWireGraphObserver& observer);
+    ~PipeWireConnection();
+    PipeWireConnection(const PipeWireConnection&) = delete;
+    PipeWireConnection& operator=(const PipeWireConnection&) = delete;
+
+    void lock();
+    void unlock();
+
+    bool isConnected() const;
+    const PipeWireGraph& graph() const { return graph_; }
+    pw_core* core() const;
+    pw_context* context() const;
+
+    // Sets (or, without a value, removes) an entry of the "default" metadata.
+    bool setMetadata(std::uint32_t subject, const std::string& key, const std::string& type,
+                     const std::optional<std::string>& value);
+    bool setNodeVolumes(std::uint32_t node, const std::vector<float>& volumes);
+    // Waits (lock held, up to the timeout) until the daemon has handled every earlier request.
+    bool roundTrip(int timeoutMs = 2000);
+
+    // Returns once a cycle in flight on the data thread has finished. Call without the lock.
+    void dataLoopBarrier();
+
+    struct Impl;
+
+private:
+    explicit PipeWireConnection(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+    PipeWireGraph& graph_;
+};
+
+// Holds the connection's lock for a scope.
+class PipeWireLock {
+public:
+    explicit PipeWireLock(PipeWireConnection& connection) : connection_(connection) { connection_.lock(); }
+    ~PipeWireLock() { connection_.unlock(); }
+    PipeWireLock(const PipeWireLock&) = delete;
+    PipeWireLock& operator=(const PipeWireLock&) = delete;
+
+private:
+    PipeWireConnection& connection_;
+};
+
+}  // namespace tembrel

@@ -1,0 +1,146 @@
+#include "platform/audio/pipewire/PipeWireGraph.h"
+
+#include <charconv>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/audio/AudioTypes.h"
+
+namespace tembrel {
+
+namespace {
+
+template <typename T>
+std::optional<T> parseNumber(const std::string& text) {
+    T value{};
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::string GraphNode::prop(const std::string& key) const {
+    auto it = props.find(key);
+    return it == props.end() ? std::string() : it->second;
+}
+
+std::optional<std::uint32_t> GraphNode::clientID() const { return parseNumber<std::uint32_t>(prop("client.id")); }
+
+std::optional<std::uint32_t> GraphNode::deviceID() const { return parseNumber<std::uint32_t>(prop("device.id")); }
+
+std::uint32_t GraphNode::channelCount() const {
+    if (auto n = parseNumber<std::uint32_t>(prop("audio.channels")); n && *n > 0) return *n;
+    // audio.position reads like "[ FL FR ]" or "FL,FR".
+    const std::string position = prop("audio.position");
+    std::uint32_t count = 0;
+    bool inWord = false;
+    for (char c : position) {
+        const bool word = c != ' ' && c != ',' && c != '[' && c != ']';
+        if (word && !inWord) ++count;
+        inWord = word;
+    }
+    return count;
+}
+
+const GraphNode* PipeWireGraph::node(std::uint32_t id) const {
+    auto it = nodes.find(id);
+    return it == nodes.end() ? nullptr : &it->second;
+}
+
+const GraphNode* PipeWireGraph::nodeWithName(const std::string& name) const {
+    for (const auto& [id, n] : nodes)
+        if (n.name() == name) return &n;
+    return nullptr;
+}
+
+const GraphNode* PipeWireGraph::nodeWithSerial(std::uint64_t serial) const {
+    for (const auto& [id, n] : nodes)
+        if (n.serial == serial) return &n;
+    return nullptr;
+}
+
+std::optional<std::int32_t> PipeWireGraph::pidOf(const GraphNode& n) const {
+    if (auto pid = parseNumber<std::int32_t>(n.prop("application.process.id")); pid && *pid > 0) return pid;
+    if (auto client = n.clientID()) {
+        auto it = clients.find(*client);
+        if (it != clients.end()) {
+            auto p = it->second.find("application.process.id");
+            if (p != it->second.end())
+                if (auto pid = parseNumber<std::int32_t>(p->second); pid && *pid > 0) return pid;
+        }
+    }
+    return std::nullopt;
+}
+
+bool PipeWireGraph::isOwn(const GraphNode& n) const {
+    return ownClientID != 0 && n.clientID() == ownClientID;
+}
+
+std::uint32_t PipeWireGraph::transportOf(const GraphNode& n) const {
+    std::string api = n.prop("device.api");
+    std::string bus = n.prop("device.bus");
+    std::string profile = n.prop("api.bluez5.profile");
+    if (auto device = n.deviceID()) {
+        if (auto it = devices.find(*device); it != devices.end()) {
+            auto get = [&](const char* key) {
+                auto p = it->second.find(key);
+                return p == it->second.end() ? std::string() : p->second;
+            };
+            if (api.empty()) api = get("device.api");
+            if (bus.empty()) bus = get("device.bus");
+            if (profile.empty()) profile = get("api.bluez5.profile");
+        }
+    }
+    if (api == "bluez5" || bus == "bluetooth")
+        return profile == "bap-sink" ? kTransportBluetoothLE : kTransportBluetooth;
+    if (bus == "usb") return kTransportUSB;
+    if (bus == "pci" || api == "alsa") return kTransportBuiltIn;
+    return 0;  // virtual devices have no transport
+}
+
+std::optional<std::string> PipeWireGraph::metadataValue(std::uint32_t subject, const std::string& key) const {
+    auto s = metadata.find(subject);
+    if (s == metadata.end()) return std::nullopt;
+    auto k = s->second.find(key);
+    if (k == s->second.end()) return std::nullopt;
+    return k->second.value;
+}
+
+bool PipeWireGraph::isLinked(std::uint32_t output, std::uint32_t input) const {
+    for (const auto& [id, link] : links)
+        if (link.first == output && link.second == input) return true;
+    return false;
+}
+
+std::optional<std::string> PipeWireGraph::defaultSinkName() const {
+    if (auto value = metadataValue(0, "default.audio.sink"))
+        if (auto name = nameFromJSON(*value)) return name;
+    return std::nullopt;
+}
+
+void PipeWireGraph::clear() {
+    nodes.clear();
+    links.clear();
+    clients.clear();
+    devices.clear();
+    metadata.clear();
+    hasDefaultMetadata = false;
+    defaultMetadataWritable = false;
+    ownClientID = 0;
+}
+
+std::string jsonNameObject(const std::string& name) {
+    return nlohmann::json{{"name", name}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::optional<std::string> nameFromJSON(const std::string& json) {
+    const nlohmann::json parsed = nlohmann::json::parse(json, nullptr, false);
+    if (!parsed.is_object()) return std::nullopt;
+    auto it = parsed.find("name");
+    if (it == parsed.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+
+}  // namespace tembrel

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tembrel {
+
+using PropertyMap = std::map<std::string, std::string>;
+
+// A node as the registry and its info events describe it.
+struct GraphNode {
+    std::uint32_t id = 0;
+    std::uint64_t serial = 0;
+    PropertyMap props;  // global properties, then those of the info events
+    enum class State { other, idle, running } state = State::other;
+    std::vector<float> channelVolumes;  // linear, from the Props parameter; empty until known
+    bool channelVolumesKnown = false;
+
+    std::string prop(const std::string& key) const;
+    std::string name() const { return prop("node.name"); }
+    std::string mediaClass() const { return prop("media.class"); }
+    bool isSink() const { return mediaClass() == "Audio/Sink"; }
+    bool isOutputStream() const { return mediaClass() == "Stream/Output/Audio"; }
+    std::optional<std::uint32_t> clientID() const;
+    std::optional<std::uint32_t> deviceID() const;
+    // Channels from audio.channels, else the entries of audio.position; 0 when unknown.
+    std::uint32_t channelCount() const;
+};
+
+// One metadata entry of the "default" metadata.
+struct MetadataEntry {
+    std::string type;
+    std::string value;
+};
+
+// The mirror of the registry: nodes, clients, devices and the "default"
+// metadata. Filled on PipeWire's loop thread and read by everyone under the
+// connection's lock. Text entering here is valid UTF-8.
+struct PipeWireGraph {
+    std::map<std::uint32_t, GraphNode> nodes;
+    std::map<std::uint32_t, PropertyMap> clients;
+    std::map<std::uint32_t, PropertyMap> devices;
+    // link id -> (output node, input node)
+    std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> links;
+    // subject id -> key -> entry
+    std::map<std::uint32_t, std::map<std::string, MetadataEntry>> metadata;
+    bool hasDefaultMetadata = false;
+    bool defaultMetadataWritable = false;
+    std::uint32_t ownClientID = 0;
+    double sampleRate = 48000;
+
+    const GraphNode* node(std::uint32_t id) const;
+    const GraphNode* nodeWithName(const std::string& name) const;
+    const GraphNode* nodeWithSerial(std::uint64_t serial) const;
+    // application.process.id of the node, else of its client; never the
+    // security pid (for pulse clients that is the pulse server).
+    std::optional<std::int32_t> pidOf(const GraphNode& node) const;
+    bool isOwn(const GraphNode& node) const;
+    // The transport code of a sink: from the node's, else its device's, device.api/device.bus.
+    std::uint32_t transportOf(const GraphNode& node) const;
+    // The name in default.audio.sink / default.configured.audio.sink.
+    std::optional<std::string> defaultSinkName() const;
+    std::optional<std::string> metadataValue(std::uint32_t subject, const std::string& key) const;
+    bool isLinked(std::uint32_t output, std::uint32_t input) const;
+    void clear();
+};
+
+// {"name": "<value>"} with the value escaped as a JSON string.
+std::string jsonNameObject(const std::string& name);
+// The "name" member of a JSON object such as {"name":"speakers"}; nullopt when there is none.
+std::optional<std::string> nameFromJSON(const std::string& json);
+
+}  // namespace tembrel

@@ -1,0 +1,133 @@
+// A sink removed, the default changed elsewhere, the daemon restarted: no crash, taps rebuilt, nothing silent.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "support/PipeWireRig.h"
+
+namespace tembrel::test {
+namespace {
+
+constexpr float kAmplitude = 0.4f;
+const double kHalfLevel = static_cast<double>(kAmplitude) / std::sqrt(2.0) * 0.5;
+
+
+// The application delegate's device pipelines that rebuild the taps: the set of
+// device UIDs changed (debounced 600 ms), or the system default output changed
+// (debounced 400 ms) while no device is selected.
+struct RebuildOnChange {
+    int rebuilds = 0;
+    Cancellable deviceSet;
+    Cancellable defaultOutput;
+
+    explicit RebuildOnChange(PipeWireRig& rig) {
+        ProcessTapManager* manager = rig.manager.get();
+        OutputDeviceStore* devices = rig.devices.get();
+        deviceSet = devices->availableDevices()
+                        .publisher()
+                        .map([](const std::vector<OutputDevice>& list) {
+                            std::set<std::string> uids;
+                            for (const OutputDevice& d : list) uids.insert(d.uid);
+                            return uids;
+                        })
+                        .removeDuplicates()
+                        .dropFirst()
+                        .debounce(milliseconds(600), rig.loop)
+                        .sink([this, manager](const std::set<std::string>&) {
+                            ++rebuilds;
+                            manager->rebuildAllTaps();
+                        });
+        defaultOutput = devices->systemDefaultOutputChanged()
+                            .publisher()
+                            .debounce(milliseconds(400), rig.loop)
+                            .sink([this, manager, devices] {
+                                if (devices->selectedDeviceUID().value()) return;
+                                ++rebuilds;
+                                manager->rebuildAllTaps();
+                            });
+    }
+};
+
+ChildProcess startPlayer(PipeWireRig& rig, const std::string& name) {
+    const auto file = rig.daemon->folder() / (name + ".wav");
+    writeSineWav(file, 440, kAmplitude, 60);
+    return rig.play({"pw-play", file.string()}, name);
+}
+
+// Taps at half gain; succeeds once the level is heard on the sink.
+::testing::AssertionResult tappedAtHalf(PipeWireRig& rig, pid_t pid, const MonitorRecorder& sink) {
+    if (!rig.tapped(pid)) return ::testing::AssertionFailure() << "not tapped";
+    rig.manager->setVolume(pid, 0.5f);
+    double level = 0;
+    if (!sink.settlesAt(kHalfLevel, level)) return ::testing::AssertionFailure() << "level " << level;
+    return ::testing::AssertionSuccess();
+}
+
+TEST(PipeWireChanges, RemovingTheTapsSinkKeepsItPlayingOnTheDefaultAndTheRebuildRetargetsIt) {
+    PipeWireRig rig;
+    ASSERT_NE(rig.hw, nullptr);
+    const std::string module =
+        rig.daemon->run({"pactl", "load-module", "module-null-sink", "sink_name=extra"});
+    rig.make();
+    ASSERT_TRUE(rig.pumpUntil([&] { return rig.device("extra").has_value(); }));
+    MonitorRecorder speakers(*rig.daemon, "speakers");
+    ChildProcess app = startPlayer(rig, "player");
+    ASSERT_TRUE(rig.tapped(app.pid()));
+    rig.manager->setOutputDevice(std::string("extra"), app.pid());
+    ASSERT_TRUE(rig.tapped(app.pid()));
+    rig.manager->setVolume(app.pid(), 0.5f);
+    double silent = 1;
+    ASSERT_TRUE(speakers.settlesAt(0, silent)) << silent;
+
+    // Without the engine: the playback stream falls back to the default sink.
+    rig.daemon->run({"pactl", "unload-module", module.substr(0, module.find('\n'))});
+    ASSERT_TRUE(rig.pumpUntil([&] { return !rig.devices->isDeviceAvailable("extra"); }));
+    double level = 0;
+    EXPECT_TRUE(speakers.settlesAt(kHalfLevel, level)) << level;
+
+    // The rebuild taps it again on the target device.
+    rig.manager->rebuildAllTaps();
+    EXPECT_TRUE(tappedAtHalf(rig, app.pid(), speakers));
+}
+
+TEST(PipeWireChanges, ADefaultChangedElsewhereIsFollowedByTheRebuild) {
+    PipeWireRig rig;
+    ASSERT_NE(rig.hw, nullptr);
+    rig.make();
+    RebuildOnChange delegate(rig);
+    MonitorRecorder speakers(*rig.daemon, "speakers");
+    MonitorRecorder headphones(*rig.daemon, "headphones");
+    ChildProcess app = startPlayer(rig, "player");
+    ASSERT_TRUE(tappedAtHalf(rig, app.pid(), speakers));
+
+    rig.daemon->run({"pactl", "set-default-sink", "headphones"});
+    ASSERT_TRUE(rig.pumpUntil([&] { return delegate.rebuilds > 0; }));
+    EXPECT_TRUE(tappedAtHalf(rig, app.pid(), headphones));
+    double silent = 1;
+    EXPECT_TRUE(speakers.settlesAt(0, silent)) << silent;
+}
+
+TEST(PipeWireChanges, ADaemonRestartIsSurvivedAndTheTapsAreRebuilt) {
+    PipeWireRig rig;
+    ASSERT_NE(rig.hw, nullptr);
+    rig.make();
+    RebuildOnChange delegate(rig);
+    {
+        MonitorRecorder speakers(*rig.daemon, "speakers");
+        ChildProcess app = startPlayer(rig, "before");
+        ASSERT_TRUE(tappedAtHalf(rig, app.pid(), speakers));
+        rig.daemon->restart();  // the player and the recorder go with the daemon
+    }
+    ASSERT_TRUE(rig.pumpUntil([&] { return rig.hw->isConnected() && rig.device("speakers").has_value(); },
+                              std::chrono::seconds(10)));
+    // The rebuild lets go of the tap of the player that went with the daemon.
+    EXPECT_TRUE(rig.pumpUntil([&] { return delegate.rebuilds > 0 && rig.manager->taps().empty(); }));
+    EXPECT_TRUE(rig.hw->canCaptureOtherApplications());
+
+    MonitorRecorder speakers(*rig.daemon, "speakers");
+    ChildProcess app = startPlayer(rig, "after");
+    EXPECT_TRUE(tappedAtHalf(rig, app.pid(), speakers));
+}
+
+}  // namespace
+}  // namespace tembrel::test

@@ -1,0 +1,259 @@
+// What is left when taps end (teardown, stop, our process killed), and what real systems do meanwhile.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "support/PipeWireRig.h"
+
+namespace tembrel::test {
+namespace {
+
+constexpr float kAmplitude = 0.4f;
+const double kFullLevel = static_cast<double>(kAmplitude) / std::sqrt(2.0);
+constexpr std::size_t kWithin100ms = kRate / 10;
+
+
+// The level settles there (a switch of taps leaves a short gap).
+::testing::AssertionResult settles(const MonitorRecorder& recorder, double expected) {
+    double level = 0;
+    if (recorder.settlesAt(expected, level)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "level " << level << ", expected " << expected;
+}
+
+ChildProcess startPlayer(PipeWireRig& rig, const std::string& name, const std::string& role = "Music") {
+    const auto file = rig.daemon->folder() / (name + ".wav");
+    writeSineWav(file, 440, kAmplitude, 60);
+    return rig.play({"pw-play", "-P", "{ media.role=" + role + " }", file.string()}, name);
+}
+
+// How long the sink went without the application when its tap ended: in the
+// recording from `from` on (a point still at the tapped level), the time from the
+// end of the last 10 ms at the tapped level to the start of the first 10 ms at
+// full level after it, in frames; nullopt when the full level never came (within
+// about 1 s). Measured on the recording's own time line, so a recorder running
+// late on a busy machine does not count.
+std::optional<std::size_t> gapBeforeFullLevel(const MonitorRecorder& recorder, std::size_t from, double tapped,
+                                              std::string* levels = nullptr) {
+    constexpr std::size_t window = kRate / 100;
+    const std::vector<float> samples = recorder.leftChannel(from, kRate * 3 / 2);
+    auto levelOf = [&](std::size_t at, std::size_t count) {
+        return MonitorRecorder::rms(std::vector<float>(samples.begin() + static_cast<std::ptrdiff_t>(at),
+                                                       samples.begin() + static_cast<std::ptrdiff_t>(at + count)));
+    };
+    auto levelAt = [&](std::size_t at) { return levelOf(at, window); };
+    auto near10 = [](double level, double expected) { return std::fabs(level - expected) <= expected * 0.1; };
+    std::optional<std::size_t> lastTapped;
+    for (std::size_t at = 0; at + window <= samples.size(); at += window) {
+        const double level = levelAt(at);
+        if (levels) *levels += std::to_string(static_cast<int>(level * 1000)) + " ";
+        if (near10(level, tapped)) lastTapped = at + window;
+        if (lastTapped && near10(level, kFullLevel) && at >= *lastTapped) {
+            // Full from here on: the next 0.2 s too (the median of its 50 ms windows,
+            // so that a cycle lost on a busy machine does not count).
+            constexpr std::size_t part = kRate / 20;
+            if (at + window + 4 * part > samples.size()) return std::nullopt;
+            std::vector<double> after;
+            for (std::size_t k = 0; k < 4; ++k) after.push_back(levelOf(at + window + k * part, part));
+            std::sort(after.begin(), after.end());
+            if (std::fabs(after[2] - kFullLevel) > kFullLevel * 0.015) return std::nullopt;
+            return at - *lastTapped;
+        }
+    }
+    return std::nullopt;
+}
+
+enum class Ending { teardown, stop, killed };
+
+struct EndingCase {
+    const char* name;
+    Ending ending;
+};
+
+void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
+
+class PipeWireEndingTest : public ::testing::TestWithParam<EndingCase> {};
+
+// Another process of this test binary taps the player and waits to be killed (see below).
+ChildProcess startTapperProcess(PipeWireRig& rig, pid_t player, const std::filesystem::path& ready) {
+    std::vector<std::string> env = rig.daemon->environment();
+    env.push_back("TEMBREL_TEST_TAP_PID=" + std::to_string(player));
+    env.push_back("TEMBREL_TEST_READY=" + ready.string());
+    return ChildProcess({std::filesystem::read_symlink("/proc/self/exe").string(),
+                         "--gtest_filter=PipeWireTapperProcess.DISABLED_TapsAtHalfGainAndWaits",
+                         "--gtest_also_run_disabled_tests"},
+                        env);
+}
+
+TEST_P(PipeWireEndingTest, TheApplicationPlaysOnItsSinkAtFullLevelWithin100ms) {
+    PipeWireRig rig;
+    ASSERT_NE(rig.hw, nullptr);
+    rig.make();
+    MonitorRecorder speakers(*rig.daemon, "speakers");
+    ChildProcess app = startPlayer(rig, "player");
+    ASSERT_TRUE(rig.pumpUntil([&] { return rig.isPlaying(app.pid()); }));
+
+    ChildProcess tapper;
+    if (GetParam().ending == Ending::killed) {
+        const auto ready = rig.daemon->folder() / "tapper-ready";
+        tapper = startTapperProcess(rig, app.pid(), ready);
+        ASSERT_TRUE(waitInFolder(rig.daemon->folder(), [&] { return std::filesystem::exists(ready); }));
+    } else {
+        ASSERT_TRUE(rig.tapped(app.pid()));
+        rig.manager->setVolume(app.pid(), 0.5f);
+    }
+    ASSERT_TRUE(settles(speakers, kFullLevel * 0.5));
+
+    // The last 0.2 s written were at the tapped level.
+    const std::size_t before = speakers.frames() - kRate / 5;
+    switch (GetParam().ending) {
+        case Ending::teardown: rig.manager->teardownTap(app.pid()); break;
+        case Ending::stop: rig.manager->stop(); break;
+        case Ending::killed: tapper.stop(SIGKILL); break;
+    }
+    std::string levels;  // in thousandths, 10 ms apart
+    const std::optional<std::size_t> gap = gapBeforeFullLevel(speakers, before, kFullLevel * 0.5, &levels);
+    ASSERT_TRUE(gap.has_value()) << levels;
+    EXPECT_LE(*gap, kWithin100ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, PipeWireEndingTest,
+                         ::testing::Values(EndingCase{"teardown", Ending::teardown}, EndingCase{"stop", Ending::stop},
+                                           EndingCase{"killed", Ending::killed}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// The user moves the player's stream (pw-play's own, not ours) with a pulse mixer.
+void pulseMoveToHeadphones(PipeWireRig& rig) {
+    const std::string inputs = rig.daemon->run({"pactl", "list", "sink-inputs"});
+    const std::string mark = "node.name = \"pw-play\"";
+    const std::size_t at = inputs.find(mark);
+    if (at == std::string::npos) return;
+    const std::size_t block = inputs.rfind("Sink Input #", at);
+    if (block == std::string::npos) return;
+    const std::size_t number = block + std::string("Sink Input #").size();
+    const std::string index = inputs.substr(number, inputs.find_first_not_of("0123456789", number) - number);
+    rig.daemon->run({"pactl", "move-sink-input", index, "headphones"});
+}
+
+// Run only by the test above, in a process of its own.
+TEST(PipeWireTapperProcess, DISABLED_TapsAtHalfGainAndWaits) {
+    const char* pid = std::getenv("TEMBREL_TEST_TAP_PID");
+    const char* ready = std::getenv("TEMBREL_TEST_READY");
+    ASSERT_TRUE(pid && ready);
+    PipeWireRig rig(std::nullopt);
+    ASSERT_NE(rig.hw, nullptr);
+    rig.make();
+    const std::int32_t player = std::atoi(pid);
+    rig.ws.addRunningApplication(RunningApplication{player, "player", "org.example.player", std::nullopt});
+    ASSERT_TRUE(rig.tapped(player));
+    rig.manager->setVolume(player, 0.5f);
+    std::ofstream(ready) << "tapped\n";
+    for (;;) ::pause();
+}
+
+TEST(PipeWireLifecycle, AUsersEarlierMoveComesBackAfterTeardown) {
+    PipeWireRig rig;
+    ASSERT_NE(rig.hw, nullptr);
+    rig.make();
+    MonitorRecorder speakers(*rig.daemon, "speakers");
+    MonitorRecorder headphones(*rig.daemon, "headphones");
+    ChildProcess app = startPlayer(rig, "player");
+    ASSERT_TRUE(rig.pumpUntil([&] { return rig.isPlaying(app.pid()); }));
+    // The user moves it with a pulse mixer (again if the pulse server had not caught up yet).
+    bool moved = false;
+    for (int attempt = 0; attempt < 3 && !moved; ++attempt) {
+        pulseMoveToHeadphones(rig);
+        moved = settles(headphones, kFullLevel);
+    }
+    ASSERT_TRUE(moved);
+
+    ASSERT_TRUE(rig.tapped(app.pid()));  // onto the default target: the speakers
+    rig.manager->setVolume(app.pid(), 0.5f);
+    EXPECT_TRUE(settles(speakers, kFullLevel * 0.5));
+    EXPECT_TRUE(settles(headphones, 0));
+
+    rig.manager->teardownTap(app.pid());
+    EXPECT_TRUE(settles(headphones, kFullLevel));
+    EXPECT_TRUE(settles(speakers, 0));
+}
+
+// A user's move as a pulse mixer does it, or as a native mixer does (target.object in the metadata).
+enum class Mixer { pulse, native };
+
+struct MixerCase {
+    const char* name;
+    Mixer mixer;
+};
+
+void PrintTo(const MixerCase& c, std::ostream* out) { *out << c.name; }
+
+void moveToHeadphones(PipeWireRig& rig, Mixer mixer) {
+    if (mixer == Mixer::pulse) {
+        pulseMoveToHeadphones(rig);
+        return;
+    }
+    const nlohmann::json dump = nlohmann::json::parse(rig.daemon->run({"pw-dump"}), nullptr, false);
+    std::string node, serial;
+    for (const auto& object : dump) {
+        if (!object.is_object() || !object.contains("info") || !object["info"].is_object()) continue;
+        const auto& props = object["info"].value("props", nlohmann::json::object());
+        if (props.value("node.name", "") == "headphones") serial = std::to_string(props.value("object.serial", 0));
+        if (props.value("media.class", "") == "Stream/Output/Audio" && props.value("node.name", "") == "pw-play")
+            node = std::to_string(object.value("id", 0));
+    }
+    rig.daemon->run({"pw-metadata", node, "target.object", serial, "Spa:Id"});
+}
+
+class PipeWireUserMoveTest : public ::testing::TestWithParam<MixerCase> {};
+
+TEST_P(PipeWireUserMoveTest, AUsersMoveDuringTheTapStandsAfterTeardown) {
+    PipeWireRig rig;
+    ASSERT_NE(rig.hw, nullptr);
+    rig.make();
+    MonitorRecorder speakers(*rig.daemon, "speakers");
+    MonitorRecorder headphones(*rig.daemon, "headphones");
+    ChildProcess app = startPlayer(rig, "player");
+    ASSERT_TRUE(rig.tapped(app.pid()));
+    rig.manager->setVolume(app.pid(), 0.5f);
+    ASSERT_TRUE(settles(speakers, kFullLevel * 0.5));
+
+    bool moved = false;
+    for (int attempt = 0; attempt < 3 && !moved; ++attempt) {
+        moveToHeadphones(rig, GetParam().mixer);
+        moved = settles(headphones, kFullLevel);
+    }
+    ASSERT_TRUE(moved);
+
+    rig.manager->teardownTap(app.pid());
+    EXPECT_TRUE(settles(headphones, kFullLevel));
+    double level = 0;
+    EXPECT_FALSE(speakers.settlesAt(kFullLevel, level, 1.0)) << level;
+}
+
+INSTANTIATE_TEST_SUITE_P(Mixers, PipeWireUserMoveTest,
+                         ::testing::Values(MixerCase{"pulse", Mixer::pulse}, MixerCase{"native", Mixer::native}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(PipeWireLifecycle, ASecondApplicationWithTheSameRoleIsNotPulledIntoTheFirstOnesTap) {
+    PipeWireRig rig;
+    ASSERT_NE(rig.hw, nullptr);
+    rig.make();
+    MonitorRecorder speakers(*rig.daemon, "speakers");
+    ChildProcess first = startPlayer(rig, "first");
+    ASSERT_TRUE(rig.tapped(first.pid()));
+    rig.manager->setMuted(true, first.pid());
+    ASSERT_TRUE(settles(speakers, 0));
+
+    // Not known to the workspace, so never tapped: it must play on the speakers by itself.
+    const auto file = rig.daemon->folder() / "second.wav";
+    writeSineWav(file, 440, kAmplitude, 60);
+    ChildProcess second = rig.daemon->spawn({"pw-play", "-P", "{ media.role=Music }", file.string()});
+    ASSERT_TRUE(rig.pumpUntil([&] { return rig.isPlaying(second.pid()); }));
+    EXPECT_TRUE(settles(speakers, kFullLevel)) << rig.daemon->run({"pw-metadata"});
+}
+
+}  // namespace
+}  // namespace tembrel::test

@@ -1,0 +1,251 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/AppSettings.h"
+#include "engine/MasterVolumeStore.h"
+#include "engine/OutputDeviceStore.h"
+#include "engine/ProcessTapManager.h"
+#include "platform/audio/AudioPropertyAccess.h"
+#include "platform/audio/pipewire/PipeWireAudioHardware.h"
+#include "platform/core/Log.h"
+#include "platform/prefs/Preferences.h"
+#include "platform/workspace/SimulatedWorkspace.h"
+#include "support/PipeWireDaemon.h"
+
+namespace tembrel::test {
+
+inline constexpr int kRate = 48000;
+
+// A stereo 32-bit float WAV file holding a sine.
+inline void writeSineWav(const std::filesystem::path& path, double frequency, float amplitude, double seconds) {
+    const auto frames = static_cast<std::uint32_t>(seconds * kRate);
+    const std::uint32_t dataBytes = frames * 2 * 4;
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(3);  // IEEE float
+    u16(2);
+    u32(kRate);
+    u32(kRate * 8);
+    u16(8);
+    u16(32);
+    out.write("data", 4);
+    u32(dataBytes);
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const float v = amplitude * static_cast<float>(std::sin(2.0 * M_PI * frequency * i / kRate));
+        out.write(reinterpret_cast<const char*>(&v), 4);
+        out.write(reinterpret_cast<const char*>(&v), 4);
+    }
+}
+
+// Records what a sink plays from its monitor, as stereo 32-bit float WAV, while it lives.
+class MonitorRecorder {
+public:
+    MonitorRecorder(const PipeWireDaemon& daemon, const std::string& sink)
+        : path_(daemon.folder() / ("monitor-" + sink + "-" + std::to_string(++count_) + ".wav")),
+          process_(daemon.spawn({"pw-record", "--target", sink, "-P",
+                                 "{ stream.capture.sink=true node.dont-reconnect=true }", "--format", "f32",
+                                 "--channels", "2", "--rate", "48000", path_.string()})) {}
+
+    // Frames written so far.
+    std::size_t frames() const {
+        const std::vector<char> bytes = read();
+        const std::size_t start = samplesStart(bytes);
+        return start == 0 || bytes.size() < start ? 0 : (bytes.size() - start) / 8;
+    }
+
+    // Waits until frames [from, from + count) are written and returns their left channel.
+    std::vector<float> leftChannel(std::size_t from, std::size_t count) const {
+        waitInFolder(path_.parent_path(), [&] { return frames() >= from + count; }, std::chrono::seconds(15));
+        const std::vector<char> bytes = read();
+        const std::size_t start = samplesStart(bytes);
+        std::vector<float> left;
+        for (std::size_t f = from; f < from + count && start + f * 8 + 4 <= bytes.size(); ++f) {
+            float v;
+            std::memcpy(&v, bytes.data() + start + f * 8, 4);
+            left.push_back(v);
+        }
+        return left;
+    }
+
+    // RMS of the next `seconds` of audio after skipping `settle` seconds: the median of its
+    // 0.1 s windows, so that one cycle lost on a busy machine does not count.
+    double nextLevel(double seconds = 0.3, double settle = 0.15) const {
+        const std::size_t from = frames() + static_cast<std::size_t>(settle * kRate);
+        const std::size_t window = kRate / 10;
+        const std::vector<float> samples = leftChannel(from, static_cast<std::size_t>(seconds * kRate));
+        std::vector<double> levels;
+        for (std::size_t at = 0; at + window <= samples.size(); at += window)
+            levels.push_back(rms(std::vector<float>(samples.begin() + static_cast<std::ptrdiff_t>(at),
+                                                    samples.begin() + static_cast<std::ptrdiff_t>(at + window))));
+        if (levels.empty()) return 0;
+        std::nth_element(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(levels.size() / 2), levels.end());
+        return levels[levels.size() / 2];
+    }
+
+    // Waits until a 0.2 s window of fresh audio is at the level (within 1 %; silence: below 1e-4),
+    // for up to the timeout.
+    // The level of the last window is left in `last`.
+    bool settlesAt(double expected, double& last, double timeoutSeconds = 5) const {
+        const std::size_t end = frames() + static_cast<std::size_t>(timeoutSeconds * kRate);
+        for (std::size_t from = frames(); from < end; from += kRate / 10) {
+            last = rms(leftChannel(from, kRate / 5));
+            if (std::fabs(last - expected) <= std::max(expected * 0.01, 1e-4)) return true;
+        }
+        return false;
+    }
+
+    static double rms(const std::vector<float>& samples) {
+        if (samples.empty()) return 0;
+        double sum = 0;
+        for (float v : samples) sum += static_cast<double>(v) * static_cast<double>(v);
+        return std::sqrt(sum / static_cast<double>(samples.size()));
+    }
+
+private:
+    std::vector<char> read() const {
+        std::ifstream in(path_, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    }
+    // Found once: the recorder rewrites its header while it records, and a read in
+    // the middle of that must not move the samples.
+    std::size_t samplesStart(const std::vector<char>& bytes) const {
+        if (start_ == 0) start_ = dataStart(bytes);
+        return start_;
+    }
+    // Offset of the samples: after the "data" chunk's header.
+    static std::size_t dataStart(const std::vector<char>& bytes) {
+        std::size_t at = 12;
+        while (at + 8 <= bytes.size()) {
+            std::uint32_t size;
+            std::memcpy(&size, bytes.data() + at + 4, 4);
+            if (std::memcmp(bytes.data() + at, "data", 4) == 0) return at + 8;
+            at += 8 + size + (size & 1);
+        }
+        return 0;
+    }
+
+    static inline int count_ = 0;
+    mutable std::size_t start_ = 0;
+    std::filesystem::path path_;
+    ChildProcess process_;
+};
+
+// Header only: users link the engine and the PipeWire back end.
+//
+// The engine (tap manager, device store, master volume) on the PipeWire back
+// end of a private daemon, with its run loop driven by the test thread on the
+// real clock. Members go in reverse order: the manager lets go of its taps
+// while the hardware exists.
+struct PipeWireRig {
+    static constexpr std::int32_t ownPid = 1;
+
+    // None in a helper process that works on a daemon started by its parent.
+    std::optional<PipeWireDaemon> daemon;
+    SteadyClock clock;
+    RunLoop loop{clock};
+    std::mutex wakeMutex;
+    std::condition_variable woken;
+    bool wake = false;
+    std::unique_ptr<PipeWireAudioHardware> hw;
+    SimulatedWorkspace ws{ownPid};
+    Preferences defaults;
+    std::shared_ptr<OutputDeviceStore> devices;
+    std::unique_ptr<AppSettings> settings;
+    std::shared_ptr<MasterVolumeStore> master;
+    std::shared_ptr<ProcessTapManager> manager;
+
+    explicit PipeWireRig(std::optional<int> quantum = 1024) {
+        if (quantum) {
+            daemon.emplace(*quantum);
+            daemon->exportEnvironment();
+        }
+        loop.setWakeUpHandler([this] {
+            std::lock_guard lock(wakeMutex);
+            wake = true;
+            woken.notify_all();
+        });
+        hw = PipeWireAudioHardware::connect(loop);
+    }
+
+    ~PipeWireRig() {
+        manager.reset();
+        master.reset();
+        devices.reset();
+        loop.runUntilIdle();
+    }
+
+    // Builds the stores and the manager the way the application delegate does (not started).
+    ProcessTapManager& make() {
+        devices = OutputDeviceStore::create(*hw, defaults, loop);
+        devices->startListening();
+        settings = std::make_unique<AppSettings>(defaults);
+        master = MasterVolumeStore::create(devices, *hw, defaults);
+        manager = ProcessTapManager::create(master, devices, *settings, *hw, ws, defaults, loop,
+                                            [](std::int32_t pid) { return pid; });
+        pumpUntil([&] { return !devices->availableDevices().value().empty(); });
+        return *manager;
+    }
+
+    // Runs the loop until the condition holds (true) or the time is up (false).
+    template <typename Condition>
+    bool pumpUntil(Condition done, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+        const TimePoint deadline = clock.now() + timeout;
+        for (;;) {
+            loop.runUntilIdle();
+            if (done()) return true;
+            if (clock.now() > deadline) return false;
+            std::unique_lock lock(wakeMutex);
+            // Posted work wakes us at once; states of the graph are looked at again every 10 ms.
+            woken.wait_for(lock, std::chrono::milliseconds(10), [&] { return wake; });
+            wake = false;
+        }
+    }
+
+    // An application (a real player) known to the workspace.
+    ChildProcess play(const std::vector<std::string>& argv, const std::string& name) {
+        ChildProcess player = daemon->spawn(argv);
+        ws.addRunningApplication(RunningApplication{player.pid(), name, "org.example." + name, std::nullopt});
+        return player;
+    }
+
+    bool isPlaying(std::int32_t pid) const {
+        for (std::int32_t p : manager->audioOutputPIDs())
+            if (p == pid) return true;
+        return false;
+    }
+
+    // Refreshes until the process is tapped.
+    bool tapped(std::int32_t pid) {
+        return pumpUntil([&] {
+            if (!manager->taps().contains(pid)) manager->refreshProcesses();
+            return manager->taps().contains(pid);
+        });
+    }
+
+    std::optional<AudioObjectID> device(const std::string& uid) const {
+        std::uint32_t id = kUnknownObject;
+        if (readUInt32(*hw, kSystemObject, {kTranslateUIDToDeviceProperty}, id, textBytes(uid)) != kAudioOK ||
+            id == kUnknownObject)
+            return std::nullopt;
+        return id;
+    }
+};
+
+}  // namespace tembrel::test
