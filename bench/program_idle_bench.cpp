@@ -183,6 +183,11 @@ void BM_IdleInTheTray(benchmark::State& state) {
         rss = residentKiB(tembrel.pid());
         reference = residentKiB(minimal.pid());
     }
+    if (rss <= 0 || reference <= 0) {
+        state.SkipWithError("a program did not keep running; nothing was measured");
+        fs::remove_all(home);
+        return;
+    }
     state.counters["rss_MiB"] = rss / 1024;
     state.counters["minimal_rss_MiB"] = reference / 1024;
     state.counters["rss_ratio"] = reference > 0 ? rss / reference : 0;
