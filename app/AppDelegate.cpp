@@ -148,6 +148,25 @@ std::set<std::string> AppDelegate::deviceUIDSet(const std::vector<OutputDevice>&
 
 void AppDelegate::applyShortcutsEnabled(AppServices& services, bool enabled) { services.hotKeys().setEnabled(enabled); }
 
+void AppDelegate::setDisplayMode(AppDisplayMode mode) {
+    const AppDisplayMode previous = displayMode_.value();
+    displayMode_ = mode;
+    displayModeChanged(previous);
+}
+
+void AppDelegate::displayModeChanged(AppDisplayMode previous) {
+    const AppDisplayMode mode = displayMode_.value();
+    if (mode == previous) return;
+    defaults_.setText(displayModeKey, std::string(rawValue(mode)));
+    // Until the setup is complete a change is only stored; finishing the setup applies it.
+    if (!defaults_.boolValue(setupCompleteKey).value_or(false)) return;
+    std::weak_ptr<AppDelegate> weak = shared_from_this();
+    loop_.async([weak] {
+        if (auto self = weak.lock()) self->shell_.displayMode->applyDisplayMode(self->displayMode_.value());
+    });
+}
+
+
 void AppDelegate::refreshStatusItemImage() { shell_.displayMode->refreshStatusItemImage(); }
 
 void AppDelegate::applicationWillTerminate() {
@@ -164,18 +183,6 @@ void AppDelegate::applicationWillTerminate() {
 bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
     if (displayMode_.value() == AppDisplayMode::window && !hasVisibleWindows) shell_.displayMode->showMainWindow();
     return true;
-}
-
-void AppDelegate::setDisplayMode(AppDisplayMode mode) {
-    const AppDisplayMode previous = displayMode_.value();
-    displayMode_ = mode;
-    if (mode == previous) return;
-    defaults_.setText(displayModeKey, std::string(rawValue(mode)));
-    // Before the first setup is finished a mode is only stored; finishing applies it.
-    if (!defaults_.boolValue(setupCompleteKey).value_or(false)) return;
-    loop_.async([weak = weak_from_this()] {
-        if (auto self = weak.lock()) self->shell_.displayMode->applyDisplayMode(self->displayMode_.value());
-    });
 }
 
 void AppDelegate::showSetupWindow(bool startAtPermissions) {

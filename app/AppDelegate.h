@@ -49,13 +49,15 @@ public:
     const std::shared_ptr<LaunchAtLoginManager>& launchAtLoginManager() const { return launchAtLoginManager_; }
     const std::shared_ptr<MenuBarIconStyleStore>& menuBarIconStyleStore() const { return menuBarIconStyleStore_; }
     const Published<AppDisplayMode>& displayMode() const { return displayMode_; }
+    // Publishes the new mode, stores it and, once the setup is complete,
+    // applies it on the loop's next turn. The same mode again does nothing.
+    void setDisplayMode(AppDisplayMode mode);
     AppServices& services() const { return *services_; }
+    Preferences& defaults() const { return defaults_; }
+    // The views' open-setup callback: the setup window at its permissions step.
+    void openSetupAction();
 
     static std::set<std::string> deviceUIDSet(const std::vector<OutputDevice>& devices);
-
-    // Assigns the display mode; a different one is stored at once and, once
-    // the setup has been finished, applied on the main queue's next turn.
-    void setDisplayMode(AppDisplayMode mode);
 
     // Shows a new setup window (closing the one shown before), with a taskbar
     // entry also in tray mode.
@@ -71,9 +73,6 @@ public:
     // The main menu's two items of the delegate.
     void shortcutsMenuAction();
     void checkForUpdatesMenuAction();
-    // The views' open-setup callback: the setup at its permissions step.
-    void openSetupAction();
-
     const std::shared_ptr<AuxiliaryWindow>& setupWindow() const { return setupWindow_; }
     const std::shared_ptr<AuxiliaryWindow>& shortcutsWindow() const { return shortcutsWindow_; }
 
@@ -88,6 +87,7 @@ private:
     void rebuildTaps();
     static void applyShortcutsEnabled(AppServices& services, bool enabled);
     void refreshStatusItemImage();
+    void displayModeChanged(AppDisplayMode previous);
 
     // The first ten are made once by the initializer and never replaced.
     std::shared_ptr<OutputDeviceStore> outputDeviceStore_;

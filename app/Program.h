@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "app/ShellParts.h"
 #include "app/hud/VolumeHUDArtwork.h"
@@ -8,11 +9,23 @@
 
 namespace tembrel {
 
-// What the views lend the shell: the HUD's symbols and application icons,
-// and the parts of the shell they provide. The program starts with stand-ins
-// that only record being reached; fillShellParts puts real ones in their place.
+class AppDelegate;
+class ApplicationShell;
+class DisplayViews;
+
+// What the views lend the shell: the HUD's symbols and application icons, and
+// the windows' views, supplied by the executable that links them.
 struct ProgramViews {
     VolumeHUDArtwork hudArtwork;
+    // The windows' views, made once the delegate exists. Without them the
+    // display modes only record that they were reached.
+    std::function<std::shared_ptr<DisplayViews>(const std::shared_ptr<AppDelegate>&,
+                                                std::shared_ptr<ApplicationShell>)>
+        makeDisplayViews;
+    // Anything else the views keep for the life of the program (the appearance's palette).
+    std::function<void(const std::shared_ptr<AppDelegate>&)> attach;
+    // The main menu and the setup and keyboard-shortcuts windows, put in
+    // place of the stand-ins that only record being reached.
     std::function<void(ShellParts& parts, const PermissionSources& permissions)> fillShellParts;
 };
 
