@@ -104,7 +104,7 @@ nlohmann::json storedPreferences(const std::filesystem::path& file) {
     return nlohmann::json::parse(reading.bytes, nullptr, false);
 }
 
-TEST_F(FirstRunTest, ANewUserStepsThroughTheSetupAndTheNextStartSkipsIt) {
+TEST_F(FirstRunTest, ANewUserStepsThroughTheSetupAndTheNextStartGoesToTheMixer) {
     test::XvfbServer xvfb;
     environment["DISPLAY"] = xvfb.display();
     const Desktop desktop(xvfb.display());
@@ -145,6 +145,9 @@ TEST_F(FirstRunTest, ANewUserStepsThroughTheSetupAndTheNextStartSkipsIt) {
         const nlohmann::json stored = storedPreferences(preferences);
         EXPECT_EQ(stored.value("Tembrel.setupComplete", false), true) << stored.dump();
         EXPECT_EQ(stored.value("Tembrel.displayMode", ""), "menuBar") << stored.dump();
+        // Finishing applies the mode: without a tray here, the mixer's window.
+        EXPECT_TRUE(desktop.waitForWindow("Tembrel")) << first.all();
+        EXPECT_FALSE(desktop.hasShownWindow("Tembrel Setup"));
 
         first.signal(SIGTERM);
         EXPECT_EQ(first.wait(), 0) << first.all();
@@ -152,6 +155,9 @@ TEST_F(FirstRunTest, ANewUserStepsThroughTheSetupAndTheNextStartSkipsIt) {
 
     ProgramRun second({"--demo"}, environment);
     ASSERT_TRUE(second.waitForLine("Tembrel: started")) << second.all();
+    EXPECT_FALSE(desktop.hasShownWindow("Tembrel Setup"));
+    // Tray mode, but no tray on this display: the mixer shows in its window.
+    EXPECT_TRUE(desktop.waitForWindow("Tembrel")) << second.all();
     EXPECT_FALSE(desktop.hasShownWindow("Tembrel Setup"));
     EXPECT_EQ(storedPreferences(preferences).value("Tembrel.setupComplete", false), true);
     second.signal(SIGTERM);
