@@ -166,7 +166,6 @@ void AppDelegate::displayModeChanged(AppDisplayMode previous) {
     });
 }
 
-
 void AppDelegate::refreshStatusItemImage() { shell_.displayMode->refreshStatusItemImage(); }
 
 void AppDelegate::applicationWillTerminate() {

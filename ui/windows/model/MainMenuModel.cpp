@@ -14,8 +14,8 @@ MainMenuItem separator() { return MainMenuItem{true, {}, MainMenuCommand::about,
 
 std::vector<MainMenuSection> mainMenuSections(bool updatesAvailable) {
     using C = MainMenuCommand;
-    // The application menu has no title of its own on the other desktop; a
-    // menu bar in the window needs one, so it carries the program's name.
+    // Every menu of a window's menu bar needs a title: the application menu
+    // carries the program's name.
     MainMenuSection application{"Tembrel", {item("About Tembrel", C::about)}};
     if (updatesAvailable) application.items.push_back(item("Check for Updates…", C::checkForUpdates));
     application.items.insert(application.items.end(),
