@@ -208,7 +208,8 @@ int runProgram(int argc, char** argv, const ProgramViews& views) {
 
     // Before any tap exists: a signal that arrives while launching is read once
     // the event loop runs, and still ends the program through the termination order.
-    new PosixSignalBridge({SIGTERM, SIGINT, SIGHUP}, [](int) { QCoreApplication::quit(); }, &application);
+    // exit, not quit: quit asks the windows first, and the main window only hides.
+    new PosixSignalBridge({SIGTERM, SIGINT, SIGHUP}, [](int) { QCoreApplication::exit(0); }, &application);
 
     registerAppImages();
     Preferences& defaults = makePreferences(*loop);

@@ -135,7 +135,9 @@ void QtMainMenu::perform(MainMenuCommand command) {
                 if (window->isVisible()) window->hide();
             return;
         case MainMenuCommand::quit:
-            QCoreApplication::quit();
+            // Not quit(): it asks the windows to close first, and the main
+            // window refuses (it only hides).
+            QCoreApplication::exit(0);
             return;
         case MainMenuCommand::close:
             if (QWidget* window = QApplication::activeWindow()) window->close();

@@ -4,7 +4,10 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QCloseEvent>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/audio/sim/SimulatedCaptureAccess.h"
@@ -244,6 +247,26 @@ TEST_F(WindowsTest, EditItemsActOnTheFocusedTextField) {
     activate(&window);
     menu->action(MainMenuCommand::close)->trigger();
     EXPECT_FALSE(window.isVisible());
+}
+
+// A window that only hides when asked to close, like the main window.
+class HidingWindow final : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        hide();
+    }
+};
+
+TEST_F(WindowsTest, QuitEndsTheEventLoopEvenWithAWindowThatOnlyHides) {
+    HidingWindow window;
+    window.setLayout(new QVBoxLayout);
+    window.show();
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [this] { menu->action(MainMenuCommand::quit)->trigger(); });
+    // A guard only: the quit ends the loop at once.
+    QTimer::singleShot(5000, &loop, [&loop] { loop.exit(1); });
+    EXPECT_EQ(loop.exec(), 0);
 }
 
 TEST_F(WindowsTest, AboutShowsTheProgramsVersion) {
