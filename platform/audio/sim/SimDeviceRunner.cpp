@@ -1,5 +1,7 @@
 #include "platform/audio/sim/SimDeviceRunner.h"
 
+#include <pthread.h>
+
 namespace tembrel {
 
 SimDeviceRunner::SimDeviceRunner(std::function<void()> cycle, Clock& clock, Duration period)
@@ -13,6 +15,8 @@ void SimDeviceRunner::stop() {
 }
 
 void SimDeviceRunner::run() {
+    // Named like a device's I/O thread, so tools (and the idle measurement) can tell it apart.
+    pthread_setname_np(pthread_self(), "tembrel-audio");
     while (!stopRequested_.load(std::memory_order_acquire)) {
         cycle_();
         if (clock_.isVirtual())
