@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QPushButton>
+
+#include "RootRig.h"
+#include "app/appearance/AppImages.h"
+#include "support/QtApplication.h"
+#include "ui/common/CardBackground.h"
+#include "ui/common/StyledText.h"
+#include "ui/header/DisplayModeToggleButton.h"
+#include "ui/header/DonationBannerView.h"
+#include "ui/header/EqualizerView.h"
+#include "ui/common/SymbolButton.h"
+#include "ui/mixer/AppListSection.h"
+#include "ui/output/OutputVolumeSection.h"
+#include "ui/root/ArtworkView.h"
+#include "ui/root/MainWindowView.h"
+#include "ui/root/MenuBarView.h"
+#include "ui/root/MixerColumn.h"
+#include "ui/root/RootHeader.h"
+#include "ui/root/SettingsButton.h"
+
+namespace tembrel {
+namespace {
+
+// Runs the turns the views deferred (their measurements).
+void runTurns() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+struct RootFixture : ::testing::Test {
+    RootFixture() { test::qtApplication(); }
+    test::RootRig rig;
+};
+
+TEST_F(RootFixture, WindowThemeAndAppearanceFollowTheStores) {
+    MainWindowView view(rig.inputs(), rig.levels);
+    view.resize(view.sizeHint());
+    view.show();
+    EXPECT_EQ(view.sizeHint(), QSize(500, 720));
+    EXPECT_EQ(view.minimumSizeHint(), QSize(460, 620));
+
+    struct Case {
+        AppIconTheme theme;
+        AppearanceMode mode;
+        const char* artwork;
+        std::optional<ColorScheme> scheme;  // none: the system's
+    };
+    const Case cases[] = {
+        {AppIconTheme::red, AppearanceMode::dark, "Overlay-Red", ColorScheme::dark},
+        {AppIconTheme::green, AppearanceMode::light, "Overlay-Green", ColorScheme::light},
+        {AppIconTheme::blue, AppearanceMode::system, "Overlay-Blue", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        rig.icons->setCurrentTheme(c.theme);
+        rig.appearance->setMode(c.mode);
+        EXPECT_EQ(view.header()->artwork()->imageName(), c.artwork);
+        const ColorScheme expected = c.scheme.value_or(systemColorScheme());
+        EXPECT_EQ(view.effectiveColorScheme(), expected);
+        // The cards take the scheme of the view tree.
+        EXPECT_EQ(view.column()->outputCard()->colorScheme(), expected);
+        EXPECT_EQ(tintOf(view.column()->listSection()), accentQColor(c.theme));
+    }
+}
+
+TEST_F(RootFixture, WindowHoldsTheCardsAndTheBannerUntilDismissed) {
+    MainWindowView view(rig.inputs(), rig.levels);
+    view.resize(500, 720);
+    view.show();
+    ASSERT_NE(view.column()->banner(), nullptr);
+    EXPECT_EQ(view.column()->listSection()->rows().size(), 3u);
+    // The visualizer runs from the level store while the window shows.
+    EXPECT_TRUE(view.visualizer()->isListening());
+    EXPECT_EQ(view.visualizer()->height(), 44);
+    EXPECT_EQ(view.visualizer()->width(), 452);
+    rig.play(0.8f);
+    EXPECT_FLOAT_EQ(view.visualizer()->level(), rig.levels->level().value());
+
+    view.column()->banner()->closeButton()->click();
+    runTurns();
+    EXPECT_EQ(view.column()->banner(), nullptr);
+    EXPECT_TRUE(rig.donation->isBannerDismissed().value());
+
+    view.hide();
+    EXPECT_FALSE(view.visualizer()->isListening());
+}
+
+TEST_F(RootFixture, ToggleTextGoesWhenTheWindowIsNarrowTitleStays) {
+    MainWindowView view(rig.inputs(), rig.levels);
+    view.resize(500, 720);
+    view.show();
+    runTurns();
+    auto* header = view.header();
+    EXPECT_EQ(header->toggle()->form(), DisplayModeToggleModel::Form::wide);
+    // The title at its full width, never elided.
+    EXPECT_GE(header->title()->width(), header->title()->sizeHint().width());
+
+    // One point too narrow for the toggle's text: only its symbol remains, the title keeps its width.
+    const int others = header->artwork()->width() + header->title()->sizeHint().width() +
+                       header->settingsButton()->sizeHint().width() + 3 * RootHeader::window.spacing;
+    header->resize(others + header->toggle()->wideWidth() - 1, header->height());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(header->toggle()->form(), DisplayModeToggleModel::Form::symbolOnly);
+    EXPECT_EQ(header->title()->width(), header->title()->sizeHint().width());
+    EXPECT_EQ(header->toggle()->width(), header->toggle()->minimumSizeHint().width());
+    header->resize(others + header->toggle()->wideWidth(), header->height());
+    EXPECT_EQ(header->toggle()->form(), DisplayModeToggleModel::Form::wide);
+}
+
+TEST_F(RootFixture, SettingsButtonOpensThePanelClosingClearsIt) {
+    MainWindowView window(rig.inputs(), rig.levels);
+    window.show();
+    SettingsButton* gear = window.header()->settingsButton();
+    EXPECT_EQ(gear->toolTip(), "Settings");
+    gear->click();
+    ASSERT_TRUE(gear->showingSettings());
+    ASSERT_NE(gear->popover(), nullptr);
+    ASSERT_EQ(rig.panelsMade.size(), 1u);
+    EXPECT_TRUE(rig.panelsMade[0].showTroubleshooting);
+    EXPECT_FALSE(rig.panelsMade[0].showMenuBarIconSetting);
+    rig.panelsMade[0].onOpenSetup();
+    rig.panelsMade[0].onRestartApp();
+    EXPECT_EQ(rig.setups, 1);
+    EXPECT_EQ(rig.restarts, 1);
+
+    // A second press while open does not close it.
+    gear->click();
+    EXPECT_TRUE(gear->showingSettings());
+    EXPECT_EQ(rig.panelsMade.size(), 1u);
+    // Closed from outside (a click elsewhere closes a popup): the state clears, the next press opens again.
+    gear->popover()->close();
+    runTurns();
+    EXPECT_FALSE(gear->showingSettings());
+    gear->click();
+    EXPECT_TRUE(gear->showingSettings());
+    EXPECT_EQ(rig.panelsMade.size(), 2u);
+    gear->popover()->close();
+
+    // The popover's panel is built the other way round.
+    MenuBarView popover(rig.inputs(), {});
+    popover.show();
+    popover.header()->settingsButton()->click();
+    ASSERT_EQ(rig.panelsMade.size(), 3u);
+    EXPECT_FALSE(rig.panelsMade[2].showTroubleshooting);
+    EXPECT_TRUE(rig.panelsMade[2].showMenuBarIconSetting);
+    popover.header()->settingsButton()->popover()->close();
+}
+
+TEST_F(RootFixture, PopoverReportsItsMeasuredHeightATurnLater) {
+    std::vector<double> reports;
+    MenuBarView view(rig.inputs(), {640, [&](double h) { reports.push_back(h); }, [] {}});
+    EXPECT_EQ(view.preferredHeight(), 640);  // nothing measured yet
+    view.resize(360, 640);
+    view.show();
+    EXPECT_TRUE(reports.empty());  // never inside the layout pass that changed it
+    runTurns();
+    ASSERT_EQ(reports.size(), 1u);
+    const double measured = reports[0];
+    EXPECT_LT(measured, 640);
+    EXPECT_EQ(view.preferredHeight(), measured);
+    EXPECT_EQ(measured, view.height().headerHeight() + view.height().contentHeight());
+    // The column is measured whole, with its padding: shown at that height, nothing needs scrolling.
+    test::settle(view);
+    runTurns();
+    EXPECT_EQ(view.scrollArea()->verticalScrollBar()->maximum(), 0);
+
+    // Nothing changed: nothing more reported.
+    view.measure();
+    EXPECT_EQ(reports.size(), 1u);
+
+    // Dismissing the banner makes the column shorter: reported once.
+    view.column()->banner()->closeButton()->click();
+    runTurns();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_LT(reports[1], measured - 30);
+
+    // Opening the drawer makes it taller again.
+    rig.mixer.manager->refreshProcesses();
+    const std::size_t before = reports.size();
+    view.column()->listSection()->controller().togglePinnedDrawer();
+    runTurns();
+    test::settle(view);
+    runTurns();
+    ASSERT_GT(reports.size(), before);
+    EXPECT_GT(reports.back(), reports[1]);
+}
+
+TEST_F(RootFixture, PopoverHeightStopsAtTheMaximumAndScrolls) {
+    std::vector<double> reports;
+    MenuBarView view(rig.inputs(), {300, [&](double h) { reports.push_back(h); }, [] {}});
+    view.resize(360, 300);
+    view.show();
+    runTurns();
+    // Taller than the maximum: the height stays at it and was never reported as a change.
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(view.preferredHeight(), 300);
+    EXPECT_GT(view.height().headerHeight() + view.height().contentHeight(), 300);
+    EXPECT_GT(view.scrollArea()->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(RootFixture, PopoverWithoutACallbackStillSizesItself) {
+    MenuBarView view(rig.inputs(), {640, nullptr, [] {}});
+    view.show();
+    runTurns();
+    EXPECT_LT(view.preferredHeight(), 640);
+    EXPECT_EQ(view.sizeHint().width(), 360);
+}
+
+TEST_F(RootFixture, PopoverFooterAndSharedState) {
+    int quits = 0;
+    MenuBarView popover(rig.inputs(), {640, nullptr, [&] { ++quits; }});
+    MainWindowView window(rig.inputs(), rig.levels);
+    popover.show();
+    window.show();
+    EXPECT_EQ(popover.restartButton()->text(), "Restart Tembrel");
+    EXPECT_EQ(popover.quitButton()->text(), "Quit Tembrel");
+    popover.restartButton()->click();
+    popover.quitButton()->click();
+    EXPECT_EQ(rig.restarts, 1);
+    EXPECT_EQ(quits, 1);
+
+    // Both toggles follow the one display mode.
+    popover.header()->toggle()->click();
+    EXPECT_EQ(rig.modeWrites, std::vector<AppDisplayMode>{AppDisplayMode::menuBar});
+    EXPECT_EQ(window.header()->toggle()->label().text, "Switch to Window");
+
+    // Dismissing the banner in one removes it from the other at once.
+    ASSERT_NE(window.column()->banner(), nullptr);
+    popover.column()->banner()->closeButton()->click();
+    EXPECT_EQ(window.column()->banner(), nullptr);
+    EXPECT_EQ(popover.column()->banner(), nullptr);
+
+    // The counted openings reach both output cards.
+    for (int i = 0; i < 3; ++i) OutputVolumeSection::recordOpen(rig.mixer.defaults);
+    EXPECT_FALSE(window.column()->outputSection()->infoButton()->isHidden());
+    EXPECT_FALSE(popover.column()->outputSection()->infoButton()->isHidden());
+}
+
+}  // namespace
+}  // namespace tembrel
