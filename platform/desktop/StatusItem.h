@@ -10,7 +10,7 @@
 namespace tembrel {
 
 // One turn of the wheel (or a touchpad swipe) over the tray icon.
-struct StatusItemScroll {
+struct StatusItemScrollEvent {
     float verticalDelta = 0;  // positive: away from the user
     bool hasPreciseDeltas = false;  // a touchpad's pixel deltas rather than wheel notches
     bool directionInverted = false;  // "natural" scrolling: the delta is already reversed
@@ -29,7 +29,7 @@ public:
     // A primary click (or the host's "activate") on the icon.
     std::function<void()> onActivated;
     // Scrolling over the icon; only hosts that report it call this.
-    std::function<void(const StatusItemScroll&)> onScroll;
+    std::function<void(const StatusItemScrollEvent&)> onScroll;
 
     // A template image is a mask: the host (or this item) tints it to suit the panel.
     virtual void setImage(const QIcon& image, bool isTemplate) = 0;

@@ -34,6 +34,7 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QString id, QString 
       bus_(std::move(bus)),
       id_(std::move(id)),
       title_(std::move(title)),
+      toolTip_(title_),
       serviceName_(nextServiceName()) {
     registerStatusNotifierTypes();
     adaptor_ = new StatusNotifierItemAdaptor(*this);
@@ -76,6 +77,11 @@ void StatusNotifierItem::setIconImages(const QList<QImage>& images) {
     for (const QImage& image : images)
         if (!image.isNull()) pixmaps_.append(StatusNotifierPixmap::fromImage(image));
     Q_EMIT adaptor_->NewIcon();
+}
+
+void StatusNotifierItem::setToolTip(const QString& text) {
+    toolTip_ = text;
+    Q_EMIT adaptor_->NewToolTip();
 }
 
 void StatusNotifierItem::registerWithWatcher() {

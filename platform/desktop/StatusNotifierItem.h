@@ -47,6 +47,9 @@ public:
     const QString& serviceName() const { return serviceName_; }
     const QString& id() const { return id_; }
     const QString& title() const { return title_; }
+    // What the host shows on hover; the title until set.
+    void setToolTip(const QString& text);
+    const QString& toolTip() const { return toolTip_; }
     const StatusNotifierPixmaps& pixmaps() const { return pixmaps_; }
 
     // Called by the host through the bus: a click at a screen point, and a
@@ -60,6 +63,7 @@ private:
     QDBusConnection bus_;
     QString id_;
     QString title_;
+    QString toolTip_;
     QString serviceName_;
     StatusNotifierPixmaps pixmaps_;
     StatusNotifierItemAdaptor* adaptor_ = nullptr;

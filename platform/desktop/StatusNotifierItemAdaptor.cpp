@@ -18,7 +18,7 @@ StatusNotifierPixmaps StatusNotifierItemAdaptor::iconPixmap() const { return ite
 
 StatusNotifierToolTip StatusNotifierItemAdaptor::toolTip() const {
     StatusNotifierToolTip tip;
-    tip.title = item_.title();
+    tip.title = item_.toolTip();
     return tip;
 }
 

@@ -15,11 +15,15 @@ public:
     explicit FakeStatusNotifierWatcher(QDBusConnection connection) : connection_(std::move(connection)) {}
     ~FakeStatusNotifierWatcher() override { stop(); }
 
+    // Starting a running watcher changes nothing.
     bool start() {
-        return connection_.registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), this) &&
-               connection_.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+        if (running_) return true;
+        running_ = connection_.registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), this) &&
+                   connection_.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+        return running_;
     }
     void stop() {
+        running_ = false;
         connection_.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher"));
         connection_.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
     }
@@ -40,6 +44,7 @@ public:
 
 private:
     QDBusConnection connection_;
+    bool running_ = false;
 };
 
 }  // namespace tembrel::test
