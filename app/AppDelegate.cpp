@@ -147,6 +147,26 @@ std::set<std::string> AppDelegate::deviceUIDSet(const std::vector<OutputDevice>&
 
 void AppDelegate::applyShortcutsEnabled(AppServices& services, bool enabled) { services.hotKeys().setEnabled(enabled); }
 
+void AppDelegate::setDisplayMode(AppDisplayMode mode) {
+    const AppDisplayMode previous = displayMode_.value();
+    displayMode_ = mode;
+    displayModeChanged(previous);
+}
+
+void AppDelegate::displayModeChanged(AppDisplayMode previous) {
+    const AppDisplayMode mode = displayMode_.value();
+    if (mode == previous) return;
+    defaults_.setText(displayModeKey, std::string(rawValue(mode)));
+    // Until the setup is complete a change is only stored; finishing the setup applies it.
+    if (!defaults_.boolValue(setupCompleteKey).value_or(false)) return;
+    std::weak_ptr<AppDelegate> weak = shared_from_this();
+    loop_.async([weak] {
+        if (auto self = weak.lock()) self->shell_.displayMode->applyDisplayMode(self->displayMode_.value());
+    });
+}
+
+void AppDelegate::openSetupAction() { shell_.setupWindow->showSetupWindow(true); }
+
 void AppDelegate::refreshStatusItemImage() { shell_.displayMode->refreshStatusItemImage(); }
 
 void AppDelegate::applicationWillTerminate() {

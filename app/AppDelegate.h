@@ -48,7 +48,13 @@ public:
     const std::shared_ptr<LaunchAtLoginManager>& launchAtLoginManager() const { return launchAtLoginManager_; }
     const std::shared_ptr<MenuBarIconStyleStore>& menuBarIconStyleStore() const { return menuBarIconStyleStore_; }
     const Published<AppDisplayMode>& displayMode() const { return displayMode_; }
+    // Publishes the new mode, stores it and, once the setup is complete,
+    // applies it on the loop's next turn. The same mode again does nothing.
+    void setDisplayMode(AppDisplayMode mode);
     AppServices& services() const { return *services_; }
+    Preferences& defaults() const { return defaults_; }
+    // The views' open-setup callback: the setup window at its permissions step.
+    void openSetupAction();
 
     static std::set<std::string> deviceUIDSet(const std::vector<OutputDevice>& devices);
 
@@ -63,6 +69,7 @@ private:
     void rebuildTaps();
     static void applyShortcutsEnabled(AppServices& services, bool enabled);
     void refreshStatusItemImage();
+    void displayModeChanged(AppDisplayMode previous);
 
     // The first ten are made once by the initializer and never replaced.
     std::shared_ptr<OutputDeviceStore> outputDeviceStore_;

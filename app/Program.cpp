@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QIcon>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,10 +12,15 @@
 
 #include "app/AppComponents.h"
 #include "app/AppDelegate.h"
+#include "app/DeferredDisplayViews.h"
+#include "app/DisplayModeController.h"
 #include "app/PlatformBackend.h"
 #include "app/ProgramOptions.h"
+#include "app/QtApplicationShell.h"
+#include "app/QtDismissSources.h"
 #include "app/RecordingShellParts.h"
 #include "app/appearance/AppImages.h"
+#include "app/appearance/MenuBarIconStyleStore.h"
 #include "app/appearance/QtApplicationIcon.h"
 #include "app/shortcuts/HotKeyManager.h"
 #include "app/system/UpdaterManager.h"
@@ -23,9 +29,11 @@
 #include "platform/core/RunLoop.h"
 #include "platform/desktop/LogindWakeMonitor.h"
 #include "platform/desktop/PosixSignalBridge.h"
+#include "platform/desktop/QtTrayStatusItem.h"
 #include "platform/desktop/QtRunLoopHost.h"
 #include "platform/desktop/RunLoopModeTracker.h"
 #include "platform/desktop/SingleInstanceChannel.h"
+#include "platform/desktop/X11DesktopWatcher.h"
 #include "platform/input/x11/X11HotKeyService.h"
 #include "platform/prefs/PreferencesFolder.h"
 #include "platform/system/AutostartLoginItemService.h"
@@ -100,9 +108,46 @@ std::optional<int> handOverToRunningInstance(SingleInstanceChannel& instance) {
     return std::nullopt;
 }
 
+// Desktop icons (the applications' own) are looked up in the XDG icon folders;
+// Qt outside a full desktop session knows none of them.
+void addIconThemeSearchPaths() {
+    QStringList paths = QIcon::themeSearchPaths();
+    const char* home = std::getenv("HOME");
+    if (home && *home) paths << QString::fromLocal8Bit(home) + QStringLiteral("/.local/share/icons");
+    const char* dataDirs = std::getenv("XDG_DATA_DIRS");
+    const QString dirs = dataDirs && *dataDirs ? QString::fromLocal8Bit(dataDirs) : QStringLiteral("/usr/local/share:/usr/share");
+    for (const QString& dir : dirs.split(u':', Qt::SkipEmptyParts)) paths << dir + QStringLiteral("/icons");
+    paths << QStringLiteral("/usr/share/pixmaps");
+    paths.removeDuplicates();
+    QIcon::setThemeSearchPaths(paths);
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QStringLiteral("hicolor"))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+}
+
+// The window or the tray icon with its popover, shown with the views once they exist.
+struct DisplayWiring {
+    std::shared_ptr<DeferredDisplayViews> views = std::make_shared<DeferredDisplayViews>();
+    std::shared_ptr<QtApplicationShell> application = std::make_shared<QtApplicationShell>();
+    std::shared_ptr<std::weak_ptr<AppDelegate>> delegate = std::make_shared<std::weak_ptr<AppDelegate>>();
+    std::shared_ptr<DisplayModeController> controller;
+
+    explicit DisplayWiring(RunLoop& loop) {
+        std::shared_ptr<X11DesktopWatcher> watcher;
+        if (QGuiApplication::platformName() == QStringLiteral("xcb")) watcher = X11DesktopWatcher::open();
+        auto slot = delegate;
+        DisplayModeController::Parts parts{views, application, std::make_shared<QtTrayStatusItemProvider>(),
+                                           std::make_shared<QtDismissSources>(std::move(watcher)), [slot] {
+                                               auto d = slot->lock();
+                                               return d ? d->menuBarIconStyleStore()->style().value()
+                                                        : MenuBarIconStyle::branded;
+                                           }};
+        controller = DisplayModeController::create(std::move(parts), loop);
+    }
+};
+
 }  // namespace
 
-int runProgram(int argc, char** argv) {
+int runProgram(int argc, char** argv, const ProgramViews& views) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     std::string error;
     const std::optional<ProgramOptions> options = ProgramOptions::parse(arguments, error);
@@ -119,6 +164,7 @@ int runProgram(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(applicationId);
     QApplication::setQuitOnLastWindowClosed(false);
+    addIconThemeSearchPaths();
 
     // A second start brings the running one forward and ends.
     const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
@@ -157,12 +203,18 @@ int runProgram(int argc, char** argv) {
     AppServices::Makers serviceMakers{
         [&defaults, hotKeyService] { return std::make_shared<HotKeyManager>(defaults, hotKeyService); },
         [] { return std::make_shared<UpdaterManager>(); }};
+    ShellParts shell = recordingShellParts(journal);
+    DisplayWiring* display = nullptr;
+    if (views.makeDisplayViews) {
+        display = new DisplayWiring(*loop);
+        shell.displayMode = display->controller;
+    }
     AppEnvironment environment{*backend.hardware,
                                *backend.workspace,
                                defaults,
                                *loop,
                                *didWake,
-                               recordingShellParts(journal),
+                               shell,
                                std::make_shared<QtApplicationIcon>(),
                                makeLoginItemService(),
                                serviceMakers};
@@ -170,6 +222,11 @@ int runProgram(int argc, char** argv) {
     // Kept with the backend, so the hardware outlives every store using it.
     new PlatformBackend(backend);
     auto* delegate = new std::shared_ptr<AppDelegate>(AppDelegate::create(*components));
+    if (display) {
+        *display->delegate = *delegate;
+        display->views->setTarget(views.makeDisplayViews(*delegate, display->application));
+    }
+    if (views.attach) views.attach(*delegate);
     launchAfterPendingWork(**delegate, *loop);
 
     if (instance) {

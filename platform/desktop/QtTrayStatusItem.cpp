@@ -10,7 +10,8 @@ namespace tembrel {
 
 QtTrayStatusItem::QtTrayStatusItem(QObject* parent) : QObject(parent), icon_(new QSystemTrayIcon(this)) {
     connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        // A left click or the host's activate; the context and middle buttons are not ours.
+        // A left click or the host's activate; the context and middle
+        // buttons are not ours.
         if ((reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) && onActivated)
             onActivated();
     });
@@ -52,8 +53,6 @@ std::optional<QRect> QtTrayStatusItem::geometry() const {
 
 bool QtTrayStatusItemProvider::isAvailable() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
-std::unique_ptr<StatusItem> QtTrayStatusItemProvider::makeStatusItem() {
-    return std::make_unique<QtTrayStatusItem>();
-}
+std::unique_ptr<StatusItem> QtTrayStatusItemProvider::makeStatusItem() { return std::make_unique<QtTrayStatusItem>(); }
 
 }  // namespace tembrel

@@ -11,8 +11,8 @@ namespace tembrel {
 
 // One turn of the wheel (or a touchpad swipe) over the tray icon.
 struct StatusItemScrollEvent {
-    float verticalDelta = 0;  // positive: away from the user
-    bool hasPreciseDeltas = false;  // a touchpad's pixel deltas rather than wheel notches
+    float verticalDelta = 0;         // positive: away from the user
+    bool hasPreciseDeltas = false;   // a touchpad's pixel deltas rather than wheel notches
     bool directionInverted = false;  // "natural" scrolling: the delta is already reversed
 };
 
@@ -31,7 +31,8 @@ public:
     // Scrolling over the icon; only hosts that report it call this.
     std::function<void(const StatusItemScrollEvent&)> onScroll;
 
-    // A template image is a mask: the host (or this item) tints it to suit the panel.
+    // A template image is a mask: the host (or this item) tints it to suit the
+    // panel.
     virtual void setImage(const QIcon& image, bool isTemplate) = 0;
     // The name tools and screen readers give the icon.
     virtual void setToolTip(const QString& text) = 0;
@@ -42,7 +43,8 @@ public:
     virtual std::optional<QRect> geometry() const = 0;
 };
 
-// Makes tray icons of one kind, and says whether a tray host is there to show them.
+// Makes tray icons of one kind, and says whether a tray host is there to show
+// them.
 class StatusItemProvider {
 public:
     virtual ~StatusItemProvider() = default;

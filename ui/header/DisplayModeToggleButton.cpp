@@ -26,6 +26,8 @@ DisplayModeToggleButton::DisplayModeToggleButton(DisplayModeBinding displayMode,
         subscription_ = displayMode_.value->sink([this](AppDisplayMode mode) {
             label_ = DisplayModeToggleModel::label(mode);
             setToolTip(QString::fromStdString(label_.help));
+            // The other mode's text may not fit where this one did.
+            chooseForm();
             updateGeometry();
             update();
         });
@@ -54,7 +56,13 @@ int DisplayModeToggleButton::wideWidth() const {
 }
 
 void DisplayModeToggleButton::setOfferedWidth(int width) {
-    const auto form = DisplayModeToggleModel::form(width, wideWidth());
+    offeredWidth_ = width;
+    chooseForm();
+}
+
+void DisplayModeToggleButton::chooseForm() {
+    if (!offeredWidth_) return;
+    const auto form = DisplayModeToggleModel::form(*offeredWidth_, wideWidth());
     if (form == form_) return;
     form_ = form;
     updateGeometry();

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <optional>
 
 #include "platform/core/Cancellable.h"
-#include "ui/header/DisplayModeBinding.h"
-#include "ui/header/DisplayModeToggleModel.h"
+#include "ui/header/model/DisplayModeBinding.h"
+#include "ui/header/model/DisplayModeToggleModel.h"
 
 namespace tembrel {
 
@@ -35,12 +36,14 @@ protected:
 
 private:
     void toggle();
+    void chooseForm();
     int textWidth() const;
 
     DisplayModeBinding displayMode_;
     double iconSize_;
     DisplayModeToggleModel::Label label_;
     DisplayModeToggleModel::Form form_ = DisplayModeToggleModel::Form::wide;
+    std::optional<int> offeredWidth_;  // none until the header offers one
     Cancellable subscription_;
 };
 

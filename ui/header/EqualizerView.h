@@ -7,7 +7,7 @@
 
 #include "engine/LevelMeterStore.h"
 #include "platform/core/Cancellable.h"
-#include "ui/header/EqualizerGeometry.h"
+#include "ui/header/model/EqualizerGeometry.h"
 
 class QVariantAnimation;
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "ui/output/OutputVolumeModel.h"
+#include "ui/output/model/OutputVolumeModel.h"
 
 class QMenu;
 

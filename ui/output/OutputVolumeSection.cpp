@@ -6,9 +6,9 @@
 #include "ui/common/Fade.h"
 #include "ui/common/StyledText.h"
 #include "ui/common/SymbolButton.h"
-#include "ui/common/ThemedPrompt.h"
+#include "ui/common/prompt/ThemedPrompt.h"
 #include "ui/common/TickedSlider.h"
-#include "ui/output/EngineOutputCardCalls.h"
+#include "ui/output/model/EngineOutputCardCalls.h"
 #include "ui/output/OutputDeviceMenu.h"
 #include "ui/output/WrappedText.h"
 

@@ -8,8 +8,8 @@
 #include "engine/OutputDeviceStore.h"
 #include "platform/core/Cancellable.h"
 #include "ui/common/ViewTheme.h"
-#include "ui/output/OpenCount.h"
-#include "ui/output/OutputVolumeModel.h"
+#include "ui/output/model/OpenCount.h"
+#include "ui/output/model/OutputVolumeModel.h"
 
 namespace tembrel {
 

@@ -7,7 +7,7 @@
 
 #include "platform/core/Cancellable.h"
 #include "ui/common/ViewTheme.h"
-#include "ui/root/PopoverHeight.h"
+#include "ui/root/model/PopoverHeight.h"
 #include "ui/root/RootViewInputs.h"
 
 class QPushButton;

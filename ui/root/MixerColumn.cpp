@@ -25,24 +25,22 @@ MixerColumn::MixerColumn(const RootViewInputs& inputs, const Metrics& metrics, s
     : QWidget(parent), donationStore_(inputs.donationStore), openURL_(inputs.openURL) {
     layout_ = new QVBoxLayout(this);
     // The cards draw their shadows inside their own edges: the margins and the
-    // spacing give room for them.
+    // gaps between the items take them into account.
     const QMargins shadow = CardBackground::shadowMargins();
     layout_->setContentsMargins(metrics.sideMargin - shadow.left(), 0, metrics.sideMargin - shadow.right(),
                                 metrics.bottomMargin - shadow.bottom());
-    layout_->setSpacing(std::max(0, metrics.spacing - shadow.top() - shadow.bottom()));
+    layout_->setSpacing(0);
+    cardGap_ = metrics.spacing - shadow.bottom() - shadow.top();  // may be negative: shadows overlap
+    footerGap_ = metrics.spacing - shadow.bottom();
 
     output_ = new OutputVolumeSection(inputs.mixer.masterVolumeStore, inputs.mixer.outputDeviceStore,
                                       *inputs.mixer.defaults, themeLook);
     outputCard_ = card(metrics.cardPadding, output_, this);
-    layout_->addWidget(outputCard_);
     list_ = new AppListSection(inputs.mixer, themeLook);
     listCard_ = card(metrics.cardPadding, list_, this);
-    layout_->addWidget(listCard_);
-    if (footer) {
-        footer->setParent(this);
-        layout_->addWidget(footer);
-    }
-    layout_->addStretch(1);
+    if (footer) footer->setParent(this);
+    footer_ = footer;
+    arrange();
     if (donationStore_)
         bannerSubscription_ = donationStore_->isBannerDismissed().sink([this](bool dismissed) { syncBanner(dismissed); });
 }
@@ -57,10 +55,27 @@ void MixerColumn::syncBanner(bool dismissed) {
         banner_->hide();
         banner_->deleteLater();
         banner_ = nullptr;
-        return;
+    } else {
+        banner_ = new DonationBannerView(donationStore_, this, openURL_);
     }
-    banner_ = new DonationBannerView(donationStore_, this, openURL_);
-    layout_->insertWidget(2, banner_);
+    arrange();
+}
+
+void MixerColumn::arrange() {
+    // Deleting a layout item leaves its widget alone.
+    while (QLayoutItem* item = layout_->takeAt(0)) delete item;
+    layout_->addWidget(outputCard_);
+    layout_->addSpacing(cardGap_);
+    layout_->addWidget(listCard_);
+    if (banner_) {
+        layout_->addSpacing(cardGap_);
+        layout_->addWidget(banner_);
+    }
+    if (footer_) {
+        layout_->addSpacing(footerGap_);
+        layout_->addWidget(footer_);
+    }
+    layout_->addStretch(1);
 }
 
 }  // namespace tembrel

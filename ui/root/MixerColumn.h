@@ -42,6 +42,8 @@ public:
 
 private:
     void syncBanner(bool dismissed);
+    // Lays the items out in their order, with the gaps between them.
+    void arrange();
 
     std::shared_ptr<DonationStore> donationStore_;
     std::function<void(const std::string&)> openURL_;
@@ -51,6 +53,9 @@ private:
     CardBackground* listCard_;
     AppListSection* list_;
     DonationBannerView* banner_ = nullptr;
+    QWidget* footer_ = nullptr;
+    int cardGap_ = 0;
+    int footerGap_ = 0;
     Cancellable bannerSubscription_;
 };
 

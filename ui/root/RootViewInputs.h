@@ -7,8 +7,8 @@
 #include "app/appearance/AppIconManager.h"
 #include "app/appearance/AppearanceStore.h"
 #include "app/appearance/DonationStore.h"
-#include "ui/header/DisplayModeBinding.h"
-#include "ui/mixer/MixerStores.h"
+#include "ui/header/model/DisplayModeBinding.h"
+#include "ui/mixer/model/MixerStores.h"
 
 class QWidget;
 

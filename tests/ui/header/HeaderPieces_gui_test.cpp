@@ -59,6 +59,22 @@ TEST_F(HeaderFixture, ToggleDropsItsTextWhenOfferedTooLittle) {
     }
 }
 
+TEST_F(HeaderFixture, ToggleChoosesItsFormAgainWhenItsTextChanges) {
+    Published<AppDisplayMode> mode{AppDisplayMode::window};
+    DisplayModeToggleButton toggle({&mode, {}}, 16);
+    const int trayWidth = toggle.wideWidth();
+    mode = AppDisplayMode::menuBar;
+    const int windowWidth = toggle.wideWidth();
+    ASSERT_GT(windowWidth, trayWidth);  // "Switch to Window" is the longer text
+    mode = AppDisplayMode::window;
+    toggle.setOfferedWidth(trayWidth);
+    EXPECT_EQ(toggle.form(), DisplayModeToggleModel::Form::wide);
+    mode = AppDisplayMode::menuBar;
+    EXPECT_EQ(toggle.form(), DisplayModeToggleModel::Form::symbolOnly);
+    mode = AppDisplayMode::window;
+    EXPECT_EQ(toggle.form(), DisplayModeToggleModel::Form::wide);
+}
+
 TEST_F(HeaderFixture, VisualizerListensAndAnimatesOnlyWhileVisible) {
     test::VirtualTime vt;
     AudioLevelMeter meter;

@@ -3,7 +3,9 @@
 // names a folder. Each also checks that what is drawn is the state asked for.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -16,6 +18,8 @@
 #include "ui/header/DonationBannerView.h"
 #include "ui/header/EqualizerView.h"
 #include "ui/mixer/AppListSection.h"
+#include "ui/output/OutputDeviceMenu.h"
+#include "ui/output/OutputVolumeSection.h"
 #include "ui/root/MainWindowView.h"
 #include "ui/root/MenuBarView.h"
 #include "ui/root/MixerColumn.h"
@@ -135,6 +139,40 @@ TEST_P(RootScreenshots, Popover) {
     runTurns();
     EXPECT_EQ(view.scrollArea()->verticalScrollBar()->maximum(), 0);
     saveAsShown(view, std::string("popover-banner-dismissed-") + l.name);
+}
+
+TEST_P(RootScreenshots, OutputCardAfterThreeOpeningsWithItsMenu) {
+    const Look& l = GetParam();
+    for (int i = 0; i < 3; ++i) OutputVolumeSection::recordOpen(rig.mixer.defaults);
+    rig.mixer.devices->setSelectedDeviceUID(DemoScenario::speakersUID);
+    rig.mixer.devices->togglePinnedDefault();
+    rig.mixer.devices->setNickname("Desk", DemoScenario::speakersUID);
+    rig.mixer.devices->setSelectedDeviceUID(DemoScenario::headphonesUID);
+    MenuBarView view(rig.inputs(), {640, nullptr, [] {}});
+    view.resize(MenuBarView::popoverWidth, 640);
+    view.show();
+    runTurns();
+    OutputVolumeSection* card = view.column()->outputSection();
+    ASSERT_FALSE(card->infoButton()->isHidden());
+    EXPECT_FALSE(card->hintShown());
+    EXPECT_EQ(card->deviceMenu()->label(), "Wireless Headphones");
+    view.resize(MenuBarView::popoverWidth, static_cast<int>(std::ceil(view.preferredHeight())));
+    runTurns();
+    saveAsShown(view, std::string("popover-info-button-") + l.name);
+
+    card->infoButton()->click();
+    runTurns();
+    view.resize(MenuBarView::popoverWidth, static_cast<int>(std::ceil(view.preferredHeight())));
+    runTurns();
+    EXPECT_TRUE(card->hintShown());
+    saveAsShown(view, std::string("popover-info-open-") + l.name);
+
+    std::unique_ptr<QMenu> menu(card->deviceMenu()->buildMenu());
+    menu->popup(card->deviceMenu()->mapToGlobal(QPoint(0, card->deviceMenu()->height())));
+    ASSERT_EQ(menu->actions().size(), 6);  // auto, divider, two devices, divider, rename
+    EXPECT_EQ(menu->actions()[2]->text(), QString::fromUtf8("Desk \u2014 Default"));
+    EXPECT_EQ(colorSchemeOf(menu.get()), l.scheme);
+    saveAsShown(*menu, std::string("output-menu-") + l.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, RootScreenshots, ::testing::ValuesIn(looks),

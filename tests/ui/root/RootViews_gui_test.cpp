@@ -39,6 +39,36 @@ struct RootFixture : ::testing::Test {
     test::RootRig rig;
 };
 
+// The visible gap between two cards (their shadows lie outside the card itself).
+double cardGap(const CardBackground& upper, const QWidget& lower) {
+    const auto* card = qobject_cast<const CardBackground*>(&lower);
+    const double lowerTop = lower.y() + (card ? card->cardRect().top() : 0.0);
+    return lowerTop - (upper.y() + upper.cardRect().bottom());
+}
+
+TEST_F(RootFixture, CardsStandAtTheDesignedGaps) {
+    MainWindowView window(rig.inputs(), rig.levels);
+    window.resize(500, 720);
+    window.show();
+    MenuBarView popover(rig.inputs(), {640, nullptr, [] {}});
+    popover.resize(360, 640);
+    popover.show();
+    runTurns();
+    struct Case {
+        const char* name;
+        MixerColumn* column;
+        double gap;
+        int side;
+    };
+    for (const Case& c : {Case{"window", window.column(), 14, 20}, Case{"popover", popover.column(), 12, 16}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cardGap(*c.column->outputCard(), *c.column->listCard()), c.gap);
+        ASSERT_NE(c.column->banner(), nullptr);
+        EXPECT_EQ(cardGap(*c.column->listCard(), *c.column->banner()), c.gap);
+        EXPECT_EQ(c.column->outputCard()->x() + c.column->outputCard()->cardRect().left(), c.side);
+    }
+}
+
 TEST_F(RootFixture, WindowThemeAndAppearanceFollowTheStores) {
     MainWindowView view(rig.inputs(), rig.levels);
     view.resize(view.sizeHint());

@@ -4,7 +4,7 @@
 
 #include "engine/MasterVolumeStore.h"
 #include "engine/OutputDeviceStore.h"
-#include "ui/output/OutputCardCalls.h"
+#include "ui/output/model/OutputCardCalls.h"
 
 namespace tembrel {
 

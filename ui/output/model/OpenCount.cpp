@@ -1,4 +1,4 @@
-#include "ui/output/OpenCount.h"
+#include "ui/output/model/OpenCount.h"
 
 #include <map>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/header/DisplayModeToggleModel.h"
+#include "ui/header/model/DisplayModeToggleModel.h"
 
 namespace tembrel {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/output/OpenCount.h"
+#include "ui/output/model/OpenCount.h"
 
 namespace tembrel {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "ui/root/PopoverHeight.h"
+#include "ui/root/model/PopoverHeight.h"
 
 namespace tembrel {
 namespace {

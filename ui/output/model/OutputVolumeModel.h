@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/OutputDevice.h"
-#include "ui/common/ThemedPromptResult.h"
-#include "ui/output/OutputCardCalls.h"
+#include "ui/common/model/ThemedPromptResult.h"
+#include "ui/output/model/OutputCardCalls.h"
 
 namespace tembrel {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "ui/output/OutputVolumeModel.h"
+#include "ui/output/model/OutputVolumeModel.h"
 
 namespace tembrel {
 namespace {

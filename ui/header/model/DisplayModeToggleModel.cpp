@@ -1,6 +1,6 @@
-#include "ui/header/DisplayModeToggleModel.h"
+#include "ui/header/model/DisplayModeToggleModel.h"
 
-#include "ui/common/PlatformTexts.h"
+#include "ui/common/model/PlatformTexts.h"
 
 namespace tembrel {
 

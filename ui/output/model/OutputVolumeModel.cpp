@@ -1,10 +1,10 @@
-#include "ui/output/OutputVolumeModel.h"
+#include "ui/output/model/OutputVolumeModel.h"
 
 #include <algorithm>
 
-#include "ui/common/Percentage.h"
-#include "ui/common/PlatformTexts.h"
-#include "ui/output/OpenCount.h"
+#include "ui/common/model/Percentage.h"
+#include "ui/common/model/PlatformTexts.h"
+#include "ui/output/model/OpenCount.h"
 
 namespace tembrel {
 

@@ -1,4 +1,4 @@
-#include "ui/root/PopoverHeight.h"
+#include "ui/root/model/PopoverHeight.h"
 
 #include <cmath>
 

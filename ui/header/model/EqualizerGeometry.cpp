@@ -1,4 +1,4 @@
-#include "ui/header/EqualizerGeometry.h"
+#include "ui/header/model/EqualizerGeometry.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/header/EqualizerGeometry.h"
+#include "ui/header/model/EqualizerGeometry.h"
 
 namespace tembrel {
 namespace {

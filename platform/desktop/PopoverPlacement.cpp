@@ -1,0 +1,22 @@
+#include "platform/desktop/PopoverPlacement.h"
+
+#include <algorithm>
+
+namespace tembrel {
+
+namespace {
+constexpr int gap = 4;
+}
+
+QRect popoverFrame(QSize size, std::optional<QRect> anchor, QPoint pointer, QRect available) {
+    const QRect target = anchor ? *anchor : QRect(pointer, QSize(1, 1));
+    const bool below = target.top() + target.height() / 2 <= available.top() + available.height() / 2;
+    QPoint topLeft(target.left() + target.width() / 2 - size.width() / 2,
+                   below ? target.bottom() + 1 + gap : target.top() - gap - size.height());
+    // Inside the usable area; a popover larger than the area keeps its top-left corner on screen.
+    topLeft.setX(std::max(available.left(), std::min(topLeft.x(), available.right() + 1 - size.width())));
+    topLeft.setY(std::max(available.top(), std::min(topLeft.y(), available.bottom() + 1 - size.height())));
+    return QRect(topLeft, size);
+}
+
+}  // namespace tembrel

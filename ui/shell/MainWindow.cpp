@@ -1,0 +1,45 @@
+#include "ui/shell/MainWindow.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "platform/desktop/TaskbarHint.h"
+
+namespace tembrel {
+
+MainWindow::MainWindow(QWidget* content, std::shared_ptr<ApplicationShell> application)
+    : application_(std::move(application)) {
+    setWindowTitle(QStringLiteral("Tembrel"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    resize(contentWidth, contentHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), QSize(contentWidth, contentHeight));
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void MainWindow::makeKeyAndOrderFront() {
+    show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // Kept for the next opening, with its state.
+    event->ignore();
+    hide();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (application_->activationPolicy() == ActivationPolicy::accessory) setSkipTaskbar(windowHandle(), true);
+}
+
+}  // namespace tembrel
