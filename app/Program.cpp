@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QPalette>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,6 +22,10 @@
 #include "app/QtApplicationShell.h"
 #include "app/QtDismissSources.h"
 #include "app/RecordingShellParts.h"
+#include "app/ScrollingStatusItemProvider.h"
+#include "app/ShellInputParts.h"
+#include "app/appearance/AppIconManager.h"
+#include "app/hud/QtVolumeHUDPanel.h"
 #include "app/appearance/AppImages.h"
 #include "app/appearance/MenuBarIconStyleStore.h"
 #include "app/appearance/QtApplicationIcon.h"
@@ -29,12 +36,15 @@
 #include "platform/core/RunLoop.h"
 #include "platform/desktop/LogindWakeMonitor.h"
 #include "platform/desktop/PosixSignalBridge.h"
+#include "platform/desktop/PreferredStatusItemProvider.h"
 #include "platform/desktop/QtTrayStatusItem.h"
 #include "platform/desktop/QtRunLoopHost.h"
 #include "platform/desktop/RunLoopModeTracker.h"
 #include "platform/desktop/SingleInstanceChannel.h"
+#include "platform/desktop/StatusNotifierStatusItem.h"
 #include "platform/desktop/X11DesktopWatcher.h"
 #include "platform/input/x11/X11HotKeyService.h"
+#include "platform/input/x11/X11MediaKeyEventSource.h"
 #include "platform/prefs/PreferencesFolder.h"
 #include "platform/system/AutostartLoginItemService.h"
 #include "platform/system/ProgramCommand.h"
@@ -131,11 +141,11 @@ struct DisplayWiring {
     std::shared_ptr<std::weak_ptr<AppDelegate>> delegate = std::make_shared<std::weak_ptr<AppDelegate>>();
     std::shared_ptr<DisplayModeController> controller;
 
-    explicit DisplayWiring(RunLoop& loop) {
+    DisplayWiring(RunLoop& loop, std::shared_ptr<StatusItemProvider> statusItems) {
         std::shared_ptr<X11DesktopWatcher> watcher;
         if (QGuiApplication::platformName() == QStringLiteral("xcb")) watcher = X11DesktopWatcher::open();
         auto slot = delegate;
-        DisplayModeController::Parts parts{views, application, std::make_shared<QtTrayStatusItemProvider>(),
+        DisplayModeController::Parts parts{views, application, std::move(statusItems),
                                            std::make_shared<QtDismissSources>(std::move(watcher)), [slot] {
                                                auto d = slot->lock();
                                                return d ? d->menuBarIconStyleStore()->style().value()
@@ -197,16 +207,44 @@ int runProgram(int argc, char** argv, const ProgramViews& views) {
     auto* didWake = new PassthroughSubject<Void>();
     new LogindWakeMonitor(*didWake, &application);
 
-    // The views are not there yet: their parts only record that they were reached.
+    // The views are not all there yet: the parts they will provide only record that they were reached.
     auto journal = std::make_shared<CallJournal>();
+    ShellParts shell = recordingShellParts(journal);
+    // The HUD takes its accent from the delegate's theme once the delegate exists.
+    auto iconManager = std::make_shared<std::weak_ptr<AppIconManager>>();
+    VolumeHUDArtwork hudArtwork = views.hudArtwork;
+    hudArtwork.themeColor = [iconManager] {
+        if (auto manager = iconManager->lock()) {
+            const ThemeAccentColor c = accentColor(manager->currentTheme().value());
+            return QColor::fromRgbF(static_cast<float>(c.red), static_cast<float>(c.green), static_cast<float>(c.blue));
+        }
+        return QGuiApplication::palette().color(QPalette::Highlight);
+    };
+    auto inputParts = std::make_shared<ShellInputParts>(
+        VolumeHUD::create(*loop, [hudArtwork] { return std::make_unique<QtVolumeHUDPanel>(hudArtwork); }));
+    shell.inputActions = inputParts;
+    shell.scrollMonitors = inputParts;
+    shell.makeMediaKeyMonitor = [] {
+        return std::make_shared<MediaKeyMonitor>(std::make_shared<X11MediaKeyEventSource>());
+    };
     std::shared_ptr<HotKeyService> hotKeyService = X11HotKeyService::createForApplication();
     AppServices::Makers serviceMakers{
         [&defaults, hotKeyService] { return std::make_shared<HotKeyManager>(defaults, hotKeyService); },
         [] { return std::make_shared<UpdaterManager>(); }};
-    ShellParts shell = recordingShellParts(journal);
+    // The tray icon: our own StatusNotifierItem where a watcher is on the
+    // session bus (it hears scrolling), else Qt's. Scrolling over it reaches
+    // the output volume once the delegate exists.
+    auto trayScroll = std::make_shared<ScrollingStatusItemProvider::ScrollHandler>();
+    auto statusItems = std::make_shared<ScrollingStatusItemProvider>(
+        std::make_shared<PreferredStatusItemProvider>(std::vector<std::shared_ptr<StatusItemProvider>>{
+            std::make_shared<StatusNotifierStatusItemProvider>(QDBusConnection::sessionBus()),
+            std::make_shared<QtTrayStatusItemProvider>()}),
+        [trayScroll](const StatusItemScrollEvent& event) {
+            if (*trayScroll) (*trayScroll)(event);
+        });
     DisplayWiring* display = nullptr;
     if (views.makeDisplayViews) {
-        display = new DisplayWiring(*loop);
+        display = new DisplayWiring(*loop, statusItems);
         shell.displayMode = display->controller;
     }
     AppEnvironment environment{*backend.hardware,
@@ -227,6 +265,17 @@ int runProgram(int argc, char** argv, const ProgramViews& views) {
         display->views->setTarget(views.makeDisplayViews(*delegate, display->application));
     }
     if (views.attach) views.attach(*delegate);
+    *iconManager = (*delegate)->appIconManager();
+    inputParts->bind(**delegate);
+    // The scroll lives with the input parts.
+    *trayScroll = ScrollingStatusItemProvider::outputVolumeScroll(
+        (*delegate)->services().settings(), std::shared_ptr<StatusItemScroll>(inputParts, inputParts->scroll()));
+    inputParts->setStatusButtonRect([statusItems]() -> std::optional<ScreenRect> {
+        const std::optional<QRect> rect = statusItems->statusItemGeometry();
+        if (!rect) return std::nullopt;
+        return ScreenRect{static_cast<double>(rect->x()), static_cast<double>(rect->y()),
+                          static_cast<double>(rect->width()), static_cast<double>(rect->height())};
+    });
     launchAfterPendingWork(**delegate, *loop);
 
     if (instance) {

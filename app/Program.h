@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 
+#include "app/hud/VolumeHUDArtwork.h"
+
 namespace tembrel {
 
 class AppDelegate;
@@ -17,6 +19,8 @@ struct ProgramViews {
         makeDisplayViews;
     // Anything else the views keep for the life of the program (the appearance's palette).
     std::function<void(const std::shared_ptr<AppDelegate>&)> attach;
+    // What the views lend the shell's own windows: the HUD's symbols and application icons.
+    VolumeHUDArtwork hudArtwork;
 };
 
 // The `tembrel` program: reads the options, hands over to a running instance

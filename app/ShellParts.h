@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/AppDisplayMode.h"
+#include "app/input/MediaKeyMonitor.h"
 #include "app/shortcuts/ShortcutAction.h"
 
 namespace tembrel {
@@ -40,17 +41,6 @@ class SetupWindowPresenter {
 public:
     virtual ~SetupWindowPresenter() = default;
     virtual void showSetupWindow(bool startAtPermissions) = 0;
-};
-
-// Watches the keyboard's volume and mute keys, never consuming them.
-class MediaKeyMonitor {
-public:
-    virtual ~MediaKeyMonitor() = default;
-    std::function<void()> onVolumeUp;
-    std::function<void()> onVolumeDown;
-    std::function<void()> onMute;
-    virtual void start() = 0;
-    virtual void stop() = 0;
 };
 
 // Scrolling over the tray icon changes the output volume.
