@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "app/DisplayModeController.h"
 #include "app/ScrollingStatusItemProvider.h"
 #include "app/input/StatusItemScroll.h"
 #include "engine/AppSettings.h"
@@ -38,6 +40,66 @@ class FallbackProvider final : public StatusItemProvider {
 public:
     bool isAvailable() const override { return true; }
     std::unique_ptr<StatusItem> makeStatusItem() override { return std::make_unique<FallbackItem>(); }
+};
+
+// Just enough of the popover and the desktop for the display modes to run.
+struct Desktop {
+    int popoversShown = 0;
+    int popoversClosed = 0;
+    std::optional<QRect> shownAt = QRect();
+};
+
+struct StubPopover final : ShellPopover {
+    Desktop& d;
+    bool shown = false;
+    explicit StubPopover(Desktop& desktop) : d(desktop) {}
+    bool isShown() const override { return shown; }
+    double preferredContentHeight() const override { return 0; }
+    void setPreferredContentSize(double, double) override {}
+    void show(std::optional<QRect> anchor) override {
+        shown = true;
+        d.shownAt = anchor;
+        ++d.popoversShown;
+    }
+    void close() override {
+        shown = false;
+        ++d.popoversClosed;
+    }
+};
+
+struct StubWindow final : ShellWindow {
+    bool isVisible() const override { return false; }
+    bool isKey() const override { return false; }
+    void makeKeyAndOrderFront() override {}
+    void orderOut() override {}
+};
+
+struct StubViews final : DisplayViews {
+    Desktop& d;
+    explicit StubViews(Desktop& desktop) : d(desktop) {}
+    std::unique_ptr<ShellWindow> makeMainWindow() override { return std::make_unique<StubWindow>(); }
+    std::unique_ptr<ShellPopover> makePopover(double, std::function<void(double)>) override {
+        return std::make_unique<StubPopover>(d);
+    }
+    void recordOpen() override {}
+};
+
+struct StubApplication final : ApplicationShell {
+    ActivationPolicy policy = ActivationPolicy::regular;
+    void setActivationPolicy(ActivationPolicy p) override { policy = p; }
+    ActivationPolicy activationPolicy() const override { return policy; }
+    void activateIgnoringOtherApps() override {}
+    std::optional<double> visibleScreenHeight(std::optional<QRect>) const override { return 900; }
+    std::int64_t ownProcessId() const override { return 1; }
+};
+
+struct StubDismissSources final : DismissSources {
+    std::unique_ptr<DismissMonitor> watchClicksOutside(std::function<void(QPoint)>) override { return nullptr; }
+    std::unique_ptr<DismissMonitor> watchApplicationInactive(std::function<void()>) override { return nullptr; }
+    std::unique_ptr<DismissMonitor> watchDesktopChanges(std::function<void()>) override { return nullptr; }
+    std::unique_ptr<DismissMonitor> watchWindowActivations(std::function<void(std::optional<std::int64_t>)>) override {
+        return nullptr;
+    }
 };
 
 // The program's tray icon on a private session bus with a stand-in watcher,
@@ -77,6 +139,14 @@ protected:
         QDBusConnection::disconnectFromBus(QStringLiteral("host"));
     }
 
+    // The display modes as the program runs them, with this tray icon provider.
+    std::shared_ptr<DisplayModeController> makeController() {
+        DisplayModeController::Parts parts{std::make_shared<StubViews>(desktop), std::make_shared<StubApplication>(),
+                                           provider, std::make_shared<StubDismissSources>(),
+                                           [] { return MenuBarIconStyle::generic; }};
+        return DisplayModeController::create(std::move(parts), vt.loop);
+    }
+
     QDBusMessage callItem(const QString& member, const QVariantList& arguments) {
         return test::callAndWait(hostBus, test::methodCall(watcher->registeredItems.last(),
                                                            QStringLiteral("/StatusNotifierItem"),
@@ -99,6 +169,7 @@ protected:
     ScreenPoint mouse{0, 0};
     std::shared_ptr<StatusItemScroll> scroll;
     std::shared_ptr<ScrollingStatusItemProvider> provider;
+    Desktop desktop;
 };
 
 TEST_F(TrayScrollTest, TheHostsScrollOverOurIconMovesTheOutputVolume) {
@@ -145,6 +216,36 @@ TEST_F(TrayScrollTest, TheHostsScrollOverOurIconMovesTheOutputVolume) {
     EXPECT_EQ(callItem("Activate", {300, 0}).type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(callItem("Activate", {300, 0}).type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(toggles, 2);
+}
+
+TEST_F(TrayScrollTest, InTrayModeTheHostsClickTogglesThePopoverAndItsScrollTheVolume) {
+    ASSERT_TRUE(watcher->start());
+    const std::shared_ptr<DisplayModeController> controller = makeController();
+    controller->applyDisplayMode(AppDisplayMode::menuBar);
+    ASSERT_NE(controller->statusItem(), nullptr);
+    ASSERT_TRUE(test::spinUntil([&] { return watcher->registeredItems.size() == 1; }));
+    EXPECT_EQ(watcher->senders.last(), itemBus.baseService());
+
+    EXPECT_EQ(callItem("Activate", {300, 0}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(desktop.popoversShown, 1);
+    ASSERT_NE(controller->popover(), nullptr);
+    EXPECT_TRUE(controller->popover()->isShown());
+    EXPECT_EQ(desktop.shownAt, std::nullopt) << "the host never says where the icon is: at the pointer";
+    EXPECT_EQ(callItem("Activate", {300, 0}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(desktop.popoversClosed, 1);
+    EXPECT_EQ(controller->popover(), nullptr);
+
+    EXPECT_EQ(callItem("Scroll", {-120, QStringLiteral("vertical")}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_FLOAT_EQ(master->gain().value(), 0.47f);
+    EXPECT_EQ(hudShows, 1);
+
+    // Window mode removes the icon from the tray.
+    const QString service = watcher->registeredItems.last();
+    controller->applyDisplayMode(AppDisplayMode::window);
+    EXPECT_EQ(controller->statusItem(), nullptr);
+    const QDBusReply<bool> stillThere = hostBus.interface()->isServiceRegistered(service);
+    ASSERT_TRUE(stillThere.isValid());
+    EXPECT_FALSE(stillThere.value());
 }
 
 TEST_F(TrayScrollTest, WithoutAWatcherQtsIconIsUsedAndTheLocalMonitorFindsIt) {
