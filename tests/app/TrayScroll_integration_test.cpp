@@ -1,0 +1,163 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMetaType>
+#include <QDBusVariant>
+#include <QEventLoop>
+#include <QTimer>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/StatusNotifierTypes.h"
+#include "support/DBusCalls.h"
+#include "support/FakeStatusNotifierWatcher.h"
+#include "support/FileEvents.h"
+#include "support/PrivateSessionBus.h"
+#include "support/TemporaryDirectory.h"
+
+namespace tembrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+QCoreApplication& qtCore() {
+    static int argc = 1;
+    static char name[] = "tembrel-test";
+    static char* argv[] = {name, nullptr};
+    static auto* application = new QCoreApplication(argc, argv);
+    return *application;
+}
+
+// Runs Qt's events until done() holds or the limit (a guard, not a wait) passes.
+bool spinUntil(const std::function<bool()>& done, int limitMs) {
+    if (done()) return true;
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    check.start(5);
+    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+// The program, started with its own environment, killed and reaped at the end.
+class Program {
+public:
+    Program(const std::vector<std::string>& command, std::vector<std::string> environment) {
+        std::vector<std::string> args = command;
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (auto& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (::posix_spawn(&pid_, args[0].c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Program() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+    bool started() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+std::optional<double> storedGain(const std::string& text) {
+    const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+    if (!document.is_object() || !document.contains("Tembrel.masterGain") ||
+        !document["Tembrel.masterGain"].is_number())
+        return std::nullopt;
+    return document["Tembrel.masterGain"].get<double>();
+}
+
+// The real program in tray mode on a private session bus whose tray watcher is
+// the test: it registers its own item, and the host's Scroll on that item
+// changes the stored output volume.
+TEST(TrayScroll, TheProgramsItemRegistersAndTheHostsScrollChangesTheOutputVolume) {
+    qtCore();
+    registerStatusNotifierTypes();
+    test::PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().empty());
+    const QString address = QString::fromStdString(bus.address());
+    QDBusConnection watcherBus = QDBusConnection::connectToBus(address, QStringLiteral("watcher"));
+    QDBusConnection hostBus = QDBusConnection::connectToBus(address, QStringLiteral("host"));
+    ASSERT_TRUE(watcherBus.isConnected() && hostBus.isConnected());
+    test::FakeStatusNotifierWatcher watcher(watcherBus);
+    ASSERT_TRUE(watcher.start());
+
+    test::TemporaryDirectory tmp;
+    fs::create_directories(tmp.path() / "config" / "tembrel");
+    fs::create_directories(tmp.path() / "runtime");
+    fs::permissions(tmp.path() / "runtime", fs::perms::owner_all);
+    const fs::path preferences = tmp.path() / "config" / "tembrel" / "preferences.json";
+    std::ofstream(preferences) << R"({"Tembrel.setupComplete": true, "Tembrel.displayMode": "menuBar",
+                                      "Tembrel.scrollToAdjust": true, "Tembrel.masterGain": 0.5})";
+    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "tembrel";
+    Program tembrel({program.string(), "--demo"},
+                    {"HOME=" + tmp.path().string(), "XDG_CONFIG_HOME=" + (tmp.path() / "config").string(),
+                     "XDG_RUNTIME_DIR=" + (tmp.path() / "runtime").string(), "PATH=/usr/bin:/bin",
+                     "QT_QPA_PLATFORM=offscreen", "DBUS_SESSION_BUS_ADDRESS=" + bus.address()});
+    ASSERT_TRUE(tembrel.started());
+
+    ASSERT_TRUE(spinUntil([&] { return !watcher.registeredItems.isEmpty(); }, 20000))
+        << "the program never registered its tray icon";
+    const QString service = watcher.registeredItems.last();
+
+    // The host draws the program's image.
+    const QDBusMessage icon = test::callAndWait(
+        hostBus, test::methodCall(service, QStringLiteral("/StatusNotifierItem"),
+                                  QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                                  {QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("IconPixmap")}));
+    ASSERT_EQ(icon.type(), QDBusMessage::ReplyMessage) << icon.errorMessage().toStdString();
+    const auto pixmaps = qdbus_cast<StatusNotifierPixmaps>(
+        icon.arguments().first().value<QDBusVariant>().variant().value<QDBusArgument>());
+    ASSERT_FALSE(pixmaps.isEmpty());
+    bool drawn = false;
+    for (qsizetype i = 0; i < pixmaps.last().argb.size(); i += 4) drawn = drawn || pixmaps.last().argb[i] != 0;
+    EXPECT_TRUE(drawn) << "the icon is fully transparent";
+
+    const QDBusMessage scrolled = test::callAndWait(
+        hostBus, test::methodCall(service, QStringLiteral("/StatusNotifierItem"),
+                                  QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Scroll"),
+                                  {120, QStringLiteral("vertical")}));
+    EXPECT_EQ(scrolled.type(), QDBusMessage::ReplyMessage) << scrolled.errorMessage().toStdString();
+    EXPECT_TRUE(test::waitForFile(
+        preferences,
+        [](const std::string& text) {
+            const std::optional<double> gain = storedGain(text);
+            return gain && std::fabs(*gain - 0.53) < 1e-5;
+        },
+        std::chrono::seconds(10)))
+        << "one notch up did not store 0.53";
+
+    QDBusConnection::disconnectFromBus(QStringLiteral("watcher"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("host"));
+}
+
+}  // namespace
+}  // namespace tembrel
