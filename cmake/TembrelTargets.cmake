@@ -64,6 +64,9 @@ endfunction()
 #   *_gui_test.cpp         -> gui
 #   *_pipewire_test.cpp    -> pipewire
 #   other *_test.cpp       -> unit
+# Test labels; a file named *_<label>_test.cpp gets <label>, any other *_test.cpp unit.
+set(TEMBREL_TEST_LABELS unit concurrency integration gui pipewire)
+
 function(tembrel_tests)
   # The allocation trap replaces the global operator new; benchmarks count with it too.
   add_library(allocation_trap STATIC ${CMAKE_SOURCE_DIR}/tests/support/AllocationTrap.cpp)
@@ -90,7 +93,7 @@ function(tembrel_tests)
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${src})
     get_filename_component(dir ${rel} DIRECTORY)
     set(label unit)
-    foreach(kind concurrency integration gui pipewire)
+    foreach(kind IN LISTS TEMBREL_TEST_LABELS)
       if(src MATCHES "_${kind}_test\\.cpp$")
         set(label ${kind})
       endif()
@@ -104,14 +107,27 @@ function(tembrel_tests)
   endforeach()
   list(REMOVE_DUPLICATES groups)
 
-  foreach(label unit concurrency integration gui pipewire)
+  # <label>_tests per label; all_tests builds every test executable (the
+  # sanitizer builds use it, so a new label is covered there too).
+  add_custom_target(all_tests)
+  foreach(label IN LISTS TEMBREL_TEST_LABELS)
     add_custom_target(${label}_tests)
+    add_dependencies(all_tests ${label}_tests)
   endforeach()
 
   foreach(group IN LISTS groups)
     set(label ${label_${group}})
     set(lib ${dir_${group}})
     set(exe test_${lib}_${label})
+    # ThreadSanitizer cannot see the synchronisation inside Qt, which is not
+    # built with it, and reports its hand-overs between threads as races; the
+    # tests of Qt libraries are left out of that build.
+    if(TEMBREL_SANITIZE MATCHES "thread" AND TARGET ${lib})
+      get_target_property(uses_qt ${lib} TEMBREL_QT)
+      if(uses_qt)
+        continue()
+      endif()
+    endif()
     add_executable(${exe} ${sources_${group}})
     if(TARGET ${lib})
       target_link_libraries(${exe} PRIVATE ${lib})

@@ -268,6 +268,9 @@ void OutputDeviceStore::verifySystemDefaultOutput() {
 }
 
 void OutputDeviceStore::startListening() {
+    // Listening already: a second pair of listeners and a second timer would
+    // outlive stopListening().
+    if (refreshTimer_) return;
     std::weak_ptr<OutputDeviceStore> weak = weak_from_this();
     RunLoop* loop = &loop_;
 

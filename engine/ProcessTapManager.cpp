@@ -67,6 +67,9 @@ void ProcessTapManager::cleanStoredLists() {
 }
 
 void ProcessTapManager::start() {
+    // A second start would orphan the first pair of timers, which stop() could
+    // then no longer end.
+    if (refreshTimer_ || duckTimer_) return;
     refreshProcesses();
     std::weak_ptr<ProcessTapManager> weak = weak_from_this();
     refreshTimer_ = loop_.scheduleRepeating(

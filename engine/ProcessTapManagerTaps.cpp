@@ -18,6 +18,9 @@ constexpr std::string_view kAggregateNamePrefix = "Tembrel – ";
 
 void ProcessTapManager::createTap(std::int32_t pid, const std::string& name,
                                   const std::optional<std::string>& bundleID) {
+    // A second chain for one pid would replace the first in the table and leave
+    // it playing, out of reach of every control and of stop().
+    if (taps_.contains(pid)) return;
     const AppAudioPref pref = prefsStore_.pref(bundleID);
 
     std::optional<std::string> deviceUID;

@@ -37,10 +37,23 @@ constexpr std::array<std::array<CascadeRun, 4>, 3> cascadeRuns{
     cascadeRow<3>(std::make_integer_sequence<int, 4>{}),
 };
 
+// The record as the audio thread will run it, or the identity stage when that
+// record would not be stable: every coefficient finite and both poles strictly
+// inside the unit circle (|a2| < 1 and |a1| < 1 + a2), checked after rounding
+// to float. An unstable stage grows without bound on any input.
 TapControl::Record normalised(double b0, double b1, double b2, double a0, double a1, double a2) {
-    return {static_cast<float>(b0 / a0), static_cast<float>(b1 / a0), static_cast<float>(b2 / a0),
-            static_cast<float>(a1 / a0), static_cast<float>(a2 / a0)};
+    const TapControl::Record r{static_cast<float>(b0 / a0), static_cast<float>(b1 / a0), static_cast<float>(b2 / a0),
+                               static_cast<float>(a1 / a0), static_cast<float>(a2 / a0)};
+    if (!std::all_of(r.begin(), r.end(), [](float c) { return std::isfinite(c); })) return TapControl::identity;
+    const double ra1 = static_cast<double>(r[3]);
+    const double ra2 = static_cast<double>(r[4]);
+    if (!(std::fabs(ra2) < 1.0 && std::fabs(ra1) < 1.0 + ra2)) return TapControl::identity;
+    return r;
 }
+
+// A band at or above the Nyquist frequency cannot be represented at this rate:
+// the design would act on the whole band or be unstable, so it is left out.
+bool belowNyquist(double frequency, double sampleRate) { return frequency < sampleRate / 2.0; }
 
 struct ShelfTerms {
     double A, cs, twoSqrtAAlpha;
@@ -64,6 +77,7 @@ TapControl::TapControl(double rate) : sampleRate(rate > 0.0 ? rate : 48000.0) {
 }
 
 TapControl::Record TapControl::lowShelf(double frequency, double gainDB, double rate) {
+    if (!belowNyquist(frequency, rate)) return identity;
     const auto [A, cs, k] = shelfTerms(frequency, gainDB, rate);
     return normalised(A * ((A + 1) - (A - 1) * cs + k), 2 * A * ((A - 1) - (A + 1) * cs),
                       A * ((A + 1) - (A - 1) * cs - k), (A + 1) + (A - 1) * cs + k, -2 * ((A - 1) + (A + 1) * cs),
@@ -71,6 +85,7 @@ TapControl::Record TapControl::lowShelf(double frequency, double gainDB, double 
 }
 
 TapControl::Record TapControl::highShelf(double frequency, double gainDB, double rate) {
+    if (!belowNyquist(frequency, rate)) return identity;
     const auto [A, cs, k] = shelfTerms(frequency, gainDB, rate);
     return normalised(A * ((A + 1) + (A - 1) * cs + k), -2 * A * ((A - 1) + (A + 1) * cs),
                       A * ((A + 1) + (A - 1) * cs - k), (A + 1) - (A - 1) * cs + k, 2 * ((A - 1) - (A + 1) * cs),
@@ -78,6 +93,7 @@ TapControl::Record TapControl::highShelf(double frequency, double gainDB, double
 }
 
 TapControl::Record TapControl::peaking(double frequency, double gainDB, double q, double rate) {
+    if (!belowNyquist(frequency, rate)) return identity;
     const double A = std::pow(10.0, gainDB / 40.0);
     const double w0 = 2.0 * std::numbers::pi * frequency / rate;
     const double alpha = std::sin(w0) / (2.0 * q);
@@ -86,6 +102,7 @@ TapControl::Record TapControl::peaking(double frequency, double gainDB, double q
 }
 
 void TapControl::writeStage(const Record& record, int bank, int stage) {
+    if (bank < 0 || bank >= bankCount || stage < 0 || stage >= stageCount) return;
     const int start = (bank * stageCount + stage) * recordSize;
     // release: a cycle that reads one of these values also sees the bank's
     // version change that came before it (see copyBank).
@@ -222,7 +239,9 @@ void TapControl::process(const AudioBufferList& input, AudioBufferList& output, 
                 // Silence means silence: 0 × NaN or 0 × infinity in the input would not be.
                 std::fill(samples, samples + n, 0.0f);
             } else {
-                dsp::multiplyByScalar(in->samples(), scale, samples, n);
+                // A sample that is not finite counts as silence, so the device and
+                // the filter memory only ever see finite samples.
+                dsp::multiplyFiniteByScalar(in->samples(), scale, samples, n);
                 if (filtering && stages.count > 0) runStages(stages, state.data(), samples, n, channels, channelBase);
             }
             cyclePeak = std::max(cyclePeak, dsp::maximumMagnitude(samples, n));

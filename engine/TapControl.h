@@ -37,9 +37,12 @@ public:
 
     // Main thread: stores a record at (bank × 3 + stage) × 5. Only the inactive
     // bank may be written; updateEQ brackets its writes so readers can tell.
+    // A bank or stage out of range writes nothing.
     void writeStage(const Record& record, int bank, int stage);
 
-    // Audio EQ Cookbook designs, computed in double, normalised by a0.
+    // Audio EQ Cookbook designs, computed in double, normalised by a0. A band
+    // not below the Nyquist frequency, or a design that would not be stable,
+    // gives the identity stage.
     static Record lowShelf(double frequency, double gainDB, double sampleRate);
     static Record highShelf(double frequency, double gainDB, double sampleRate);
     static Record peaking(double frequency, double gainDB, double q, double sampleRate);

@@ -1,6 +1,7 @@
 #include "platform/dsp/VectorOps.h"
 
 #include <cmath>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -21,6 +22,25 @@ void multiplyByScalar(const float* input, float scalar, float* output, std::size
     for (; i + 4 <= count; i += 4) _mm_storeu_ps(output + i, _mm_mul_ps(_mm_loadu_ps(input + i), s));
 #endif
     for (; i < count; ++i) output[i] = input[i] * scalar;
+}
+
+void multiplyFiniteByScalar(const float* input, float scalar, float* output, std::size_t count) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // |x| < infinity is false for NaN and for both infinities; the mask keeps the rest.
+    const __m128 s = _mm_set1_ps(scalar);
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    const auto finite = [&](__m128 x) { return _mm_and_ps(x, _mm_cmplt_ps(_mm_and_ps(x, absMask), infinity)); };
+    for (; i + 8 <= count; i += 8) {
+        const __m128 a = finite(_mm_loadu_ps(input + i));
+        const __m128 b = finite(_mm_loadu_ps(input + i + 4));
+        _mm_storeu_ps(output + i, _mm_mul_ps(a, s));
+        _mm_storeu_ps(output + i + 4, _mm_mul_ps(b, s));
+    }
+    for (; i + 4 <= count; i += 4) _mm_storeu_ps(output + i, _mm_mul_ps(finite(_mm_loadu_ps(input + i)), s));
+#endif
+    for (; i < count; ++i) output[i] = std::isfinite(input[i]) ? input[i] * scalar : 0.0f;
 }
 
 float maximumMagnitude(const float* data, std::size_t count) {

@@ -9,6 +9,10 @@ namespace tembrel::dsp {
 // gives NaN everywhere, and 0 times an infinity is NaN.
 void multiplyByScalar(const float* input, float scalar, float* output, std::size_t count);
 
+// Like multiplyByScalar, but an input sample that is not finite (NaN or an
+// infinity) counts as 0: output[i] = isfinite(input[i]) ? input[i] * scalar : 0.
+void multiplyFiniteByScalar(const float* input, float scalar, float* output, std::size_t count);
+
 // The largest |data[i]| for i < count; 0 when count is 0. NaN samples are
 // ignored (the result is the largest magnitude of the other samples, 0 when
 // all are NaN); an infinite sample gives infinity.

@@ -582,6 +582,36 @@ TEST_F(OutputDeviceStoreTest, ListenersAndTheTimerDeliverUntilStopListening) {
     EXPECT_EQ(defaultChanges, 1);
 }
 
+TEST_F(OutputDeviceStoreTest, StartingToListenTwiceIsUndoneByOneStop) {
+    const AudioObjectID spk = sim.addDevice(outputSpec("spk", "Speakers"));
+    auto store = makeStore();
+    const std::size_t listenersBefore = sim.liveObjects().listeners;
+    int defaultChanges = 0;
+    Cancellable sub = store->systemDefaultOutputChanged().sink([&] { ++defaultChanges; });
+
+    store->startListening();
+    store->startListening();
+    EXPECT_EQ(sim.liveObjects().listeners, listenersBefore + 2);
+    const AudioObjectID usb = sim.addDevice(outputSpec("usb", "USB"));
+    sim.userSetDefaultOutput(usb);
+    vt.runUntilIdle();
+    EXPECT_EQ(defaultChanges, 1) << "one notification, one signal";
+
+    store->stopListening();
+    EXPECT_EQ(sim.liveObjects().listeners, listenersBefore);
+    sim.addDevice(outputSpec("dac", "DAC"));
+    sim.userSetDefaultOutput(spk);
+    vt.advance(30.0);
+    EXPECT_EQ(uids(*store), (Strings{"spk", "usb"})) << "no listener or timer of the first start is left";
+    EXPECT_EQ(defaultChanges, 1);
+
+    // Stopped, it can listen again.
+    store->startListening();
+    vt.advance(10.0);
+    EXPECT_EQ(uids(*store), (Strings{"dac", "spk", "usb"}));
+    store->stopListening();
+}
+
 TEST_F(OutputDeviceStoreTest, TheRefreshTimerCoversAFailedListenerAndRestsInAModalRun) {
     sim.addDevice(outputSpec("spk", "Speakers"));
     auto store = makeStore();

@@ -60,6 +60,23 @@ TEST(ProcessTapManagerControls, VolumeIsClampedAndNonFiniteInputIgnored) {
     EXPECT_FALSE(AppAudioPrefsStore(rig.defaults).prefs().contains("org.example.music"));
 }
 
+TEST(ProcessTapManagerControls, NegativeZeroVolumeBecomesPositiveZero) {
+    ControlsRig rig;
+    std::vector<float> published;
+    Cancellable sub = rig.manager->processes().sink([&](const std::vector<AudioProcess>& rows) {
+        for (const AudioProcess& r : rows)
+            if (r.id == 420) published.push_back(r.volume);
+    });
+    rig.manager->setVolume(420, -0.0f);
+    EXPECT_FALSE(std::signbit(rig.control(420).gain.load()));
+    EXPECT_FALSE(std::signbit(rig.control(500).gain.load()));
+    EXPECT_FALSE(std::signbit(rig.row(420).volume));
+    ASSERT_FALSE(published.empty());
+    EXPECT_FALSE(std::signbit(published.back()));
+    EXPECT_EQ(rig.stored().volume, 0.0f);
+    EXPECT_FALSE(std::signbit(rig.stored().volume));
+}
+
 TEST(ProcessTapManagerControls, MuteActsOnEveryProcessOfTheApplication) {
     ControlsRig rig;
     rig.manager->setMuted(true, 500);
@@ -106,7 +123,7 @@ TEST(ProcessTapManagerControls, EQIsBroughtIntoTheToneControlRanges) {
         EXPECT_EQ(rig.stored().eq, c.expected);
         if (c.expected.bass != 0) {
             const int bank = rig.control(420).activeBank.load();
-            const auto design = TapControl::lowShelf(120, c.expected.bass, rig.control(420).sampleRate);
+            const auto design = TapControl::lowShelf(120, static_cast<double>(c.expected.bass), rig.control(420).sampleRate);
             EXPECT_EQ(rig.control(420).coefficients[static_cast<std::size_t>(bank * TapControl::bankSize)].load(),
                       design[0]);
         }

@@ -157,6 +157,28 @@ TEST(ProcessTapManagerTaps, EachFailureLeavesNothingBehindAndIsRetriedByTheNextR
     }
 }
 
+TEST(ProcessTapManagerTaps, ASecondCreateForATappedPidKeepsTheFirstChainInControl) {
+    TapManagerRig rig;
+    rig.addApp(420, "Music", "org.example.music");
+    auto& manager = rig.make();
+    const SimObjectCounts idle = rig.hw.liveObjects();
+    manager.start();
+    ASSERT_EQ(rig.tappedPIDs(), std::vector<std::int32_t>{420});
+    const TappedProcess first = manager.taps().at(420);
+
+    manager.createTap(420, "Music", std::string("org.example.music"));
+    EXPECT_EQ(rig.hw.liveObjects().aggregates, 1u) << "no second chain";
+    EXPECT_EQ(rig.hw.liveObjects().taps, 1u);
+    EXPECT_EQ(manager.taps().at(420).aggregateDeviceID, first.aggregateDeviceID);
+    EXPECT_EQ(manager.taps().at(420).control, first.control);
+
+    // The one chain obeys the controls and goes with stop().
+    manager.setMuted(true, 420);
+    EXPECT_TRUE(first.control->isMuted.load());
+    manager.stop();
+    EXPECT_EQ(rig.hw.liveObjects(), idle);
+}
+
 TEST(ProcessTapManagerTaps, NoTargetDeviceRevertsTheSelection) {
     TapManagerRig rig;
     rig.addApp(420, "Music", "org.example.music");
@@ -226,6 +248,29 @@ TEST(ProcessTapManagerLifecycle, StopLeavesNothingRunningAndNoTimerFiresAfterwar
     EXPECT_TRUE(manager.taps().empty());
     EXPECT_EQ(rig.hw.liveObjects(), idle);
     EXPECT_EQ(rig.rowIDs(), (std::vector<std::int32_t>{420, 430}));
+}
+
+TEST(ProcessTapManagerLifecycle, StartingTwiceLeavesNoTimerRunningAfterStop) {
+    TapManagerRig rig;
+    rig.addApp(420, "Music", "org.example.music");
+    auto& manager = rig.make();
+    const SimObjectCounts idle = rig.hw.liveObjects();
+    manager.start();
+    manager.start();
+    EXPECT_EQ(rig.tappedPIDs(), std::vector<std::int32_t>{420});
+    EXPECT_EQ(rig.hw.liveObjects().aggregates, 1u);
+
+    manager.stop();
+    EXPECT_EQ(rig.hw.liveObjects(), idle);
+    rig.vt.advance(10);  // an orphaned refresh timer would tap Music again
+    EXPECT_TRUE(manager.taps().empty());
+    EXPECT_EQ(rig.hw.liveObjects(), idle);
+
+    // Stopped, it can start again.
+    manager.start();
+    EXPECT_EQ(rig.tappedPIDs(), std::vector<std::int32_t>{420});
+    manager.stop();
+    EXPECT_EQ(rig.hw.liveObjects(), idle);
 }
 
 TEST(ProcessTapManagerLifecycle, TimersDoNothingOnceTheManagerIsGone) {

@@ -49,6 +49,152 @@ TEST(TapControlDesign, SampleRateFallsBackTo48000WhenNotPositive) {
     for (const auto& c : cases) EXPECT_EQ(TapControl(c.given).sampleRate, c.expected) << "given " << c.given;
 }
 
+// ---------------------------------------------------------------- stability
+
+// The largest magnitude of the two poles of z² + a1·z + a2, in double.
+double poleRadius(const TapControl::Record& r) {
+    const double a1 = static_cast<double>(r[3]);
+    const double a2 = static_cast<double>(r[4]);
+    const double disc = a1 * a1 - 4.0 * a2;
+    if (disc < 0) return std::sqrt(a2);
+    const double root = std::sqrt(disc);
+    return std::max(std::fabs((-a1 + root) / 2.0), std::fabs((-a1 - root) / 2.0));
+}
+
+// Every device rate the hardware reports, the rates around twice each band's
+// frequency, and a sweep in between.
+std::vector<double> deviceRates() {
+    std::vector<double> rates{8000,  11025, 12000, 16000,  22050,  24000,  32000,
+                              44100, 48000, 64000, 88200, 96000, 176400, 192000};
+    for (double r = 15990; r <= 16010; r += 1) rates.push_back(r);
+    for (double r = 8000; r <= 192000; r += 97) rates.push_back(r);
+    return rates;
+}
+
+std::vector<float> gainSteps(float low, float high) {
+    std::vector<float> gains;
+    for (float g = low; g <= high; g += 0.5f) gains.push_back(g);
+    return gains;
+}
+
+struct Band {
+    const char* name;
+    double frequency;
+    std::vector<float> gains;
+    TapControl::Record (*design)(double frequency, double gain, double rate);
+};
+
+std::vector<Band> bands() {
+    return {{"bass", 120, gainSteps(-12, 12), TapControl::lowShelf},
+            {"treble", 8000, gainSteps(-12, 12), TapControl::highShelf},
+            {"voice", 2500, gainSteps(0, 9), [](double f, double g, double r) { return TapControl::peaking(f, g, 1, r); }}};
+}
+
+TEST(TapControlStability, EveryStageHasItsPolesInsideTheUnitCircleAtEveryRate) {
+    const auto rates = deviceRates();
+    for (const Band& band : bands()) {
+        std::vector<float> gains = band.gains;
+        gains.insert(gains.end(), {-24.0f, 24.0f});  // beyond the controls: the engine applies what it is given
+        for (double rate : rates) {
+            for (float gain : gains) {
+                const TapControl::Record r = band.design(band.frequency, static_cast<double>(gain), rate);
+                for (float c : r) ASSERT_TRUE(std::isfinite(c)) << band.name << " " << gain << " dB at " << rate;
+                ASSERT_LT(poleRadius(r), 1.0) << band.name << " " << gain << " dB at " << rate;
+            }
+        }
+    }
+}
+
+TEST(TapControlStability, ABandNotBelowTheNyquistFrequencyOrUnstableIsTheIdentityStage) {
+    const struct {
+        double rate;
+        float treble;
+        bool designed;
+    } shelves[] = {
+        {8000, -12, false},  {8000, 12, false},  {11025, -12, false}, {11025, 0.5f, false}, {11025, 12, false},
+        {12000, -6, false},  {12000, 12, false}, {16000, -12, false}, {16000, 12, false},
+        // Just above: −12 dB is stable; at +12 dB rounding to float puts a pole on the unit circle.
+        {16001, -12, true},  {16001, 12, false}, {16002, 12, true},   {22050, -12, true},   {48000, 12, true},
+    };
+    for (const auto& c : shelves) {
+        EXPECT_EQ(TapControl::highShelf(8000, static_cast<double>(c.treble), c.rate) != TapControl::identity,
+                  c.designed)
+            << c.treble << " dB at " << c.rate;
+    }
+
+    for (double rate : {8000.0, 11025.0, 12000.0, 16000.0}) {
+        SCOPED_TRACE(rate);
+        // The bands below Nyquist are designed at every one of these rates.
+        EXPECT_NE(TapControl::lowShelf(120, 6, rate), TapControl::identity);
+        EXPECT_NE(TapControl::peaking(2500, 3, 1, rate), TapControl::identity);
+
+        // Treble alone where it cannot be designed: the output is exactly input × scale.
+        TapControl tap(rate);
+        tap.updateEQ(0, 12, 0);
+        OwnedAudioBufferList in({2}, 256), out({2}, 256);
+        auto& samples = in.samples(0);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = 0.5f * std::sin(0.7f * static_cast<float>(i)) * (i % 2 ? 1.0f : -1.0f);
+        for (int cycle = 0; cycle < 4; ++cycle) {
+            tap.process(in.list(), out.list(), 0.7f);
+            for (std::size_t i = 0; i < samples.size(); ++i) ASSERT_EQ(out.samples(0)[i], samples[i] * 0.7f) << i;
+        }
+    }
+    AudioLevelMeter::shared().take();
+}
+
+// One second of audio at each low device rate, through every combination of
+// extreme gains: the output peak stays within the input's peak × the scale ×
+// each band's largest gain, with a factor 2 for the overshoot of a shelf or
+// peak on a worst-case signal (these designs' impulse responses sum to less
+// than twice their largest gain). An unstable stage leaves this bound within
+// a few cycles.
+TEST(TapControlStability, OutputStaysBoundedAtLowDeviceRates) {
+    constexpr std::size_t frames = 512;
+    constexpr float scale = 0.9f;
+    const struct {
+        float bass, treble, voice;
+    } settings[] = {{12, 12, 9}, {-12, 12, 0}, {12, -12, 9}, {0, 12, 0}, {0, -12, 0}, {-12, -12, 9}, {0, 0.5f, 0.5f}};
+    const struct {
+        const char* name;
+        float (*sample)(std::size_t frame, double rate);
+    } signals[] = {
+        {"noise", [](std::size_t f, double) { return static_cast<float>((f * 2654435761u) % 2001) / 1000.0f - 1.0f; }},
+        {"Nyquist", [](std::size_t f, double) { return f % 2 ? 1.0f : -1.0f; }},
+        {"square 50 Hz", [](std::size_t f, double rate) { return std::fmod(static_cast<double>(f) * 100.0 / rate, 2.0) < 1.0 ? 1.0f : -1.0f; }},
+        {"clicks", [](std::size_t f, double) { return f % 331 == 0 ? 1.0f : 0.0f; }},
+    };
+    const auto linear = [](float dB) { return std::max(1.0f, std::pow(10.0f, dB / 20.0f)); };
+
+    for (double rate : {8000.0, 11025.0, 12000.0, 16000.0}) {
+        for (const auto& eq : settings) {
+            const float bound = scale * linear(eq.bass) * linear(eq.treble) * linear(eq.voice) * 2.0f;
+            for (const auto& sig : signals) {
+                SCOPED_TRACE(testing::Message() << rate << " Hz, " << sig.name << ", EQ " << eq.bass << "/" << eq.treble
+                                                << "/" << eq.voice);
+                TapControl tap(rate);
+                tap.updateEQ(eq.bass, eq.treble, eq.voice);
+                OwnedAudioBufferList in({2}, frames), out({2}, frames);
+                float peak = 0.0f;
+                std::size_t frame = 0;
+                for (std::size_t cycle = 0; cycle * frames < static_cast<std::size_t>(rate); ++cycle) {
+                    auto& samples = in.samples(0);
+                    for (std::size_t f = 0; f < frames; ++f, ++frame)
+                        samples[2 * f] = samples[2 * f + 1] = sig.sample(frame, rate);
+                    tap.process(in.list(), out.list(), scale);  // the input's peak is 1
+                    for (float v : out.samples(0)) {
+                        ASSERT_TRUE(std::isfinite(v)) << "cycle " << cycle;
+                        peak = std::max(peak, std::fabs(v));
+                    }
+                }
+                EXPECT_LE(peak, bound);
+                EXPECT_GT(peak, 0.0f);
+            }
+        }
+    }
+    AudioLevelMeter::shared().take();
+}
+
 // ---------------------------------------------------------------- helpers
 
 void fill(OwnedAudioBufferList& list, std::size_t buffer, float value) {
@@ -95,8 +241,9 @@ protected:
     // The signal of `frames` frames through the given stages, as one channel from silence.
     std::vector<float> filtered(const std::vector<float>& s, float scale, float bass, float treble, float voice) {
         reference::ReferenceBiquad ref;
-        ref.coefficients = {TapControl::lowShelf(120, bass, 48000), TapControl::highShelf(8000, treble, 48000),
-                            TapControl::peaking(2500, voice, 1, 48000)};
+        ref.coefficients = {TapControl::lowShelf(120, static_cast<double>(bass), 48000),
+                            TapControl::highShelf(8000, static_cast<double>(treble), 48000),
+                            TapControl::peaking(2500, static_cast<double>(voice), 1, 48000)};
         for (std::size_t i = 0; i < 3; ++i)
             if ((i == 0 && bass == 0) || (i == 1 && treble == 0) || (i == 2 && voice == 0))
                 ref.coefficients[i] = TapControl::identity;
@@ -187,6 +334,28 @@ TEST_F(TapControlTest, BanksAlternateAndMemoryIsZeroedOnlyWhenSwitchedOn) {
     tap.updateEQ(6, 0, 0);  // off → on: memory zeroed
     EXPECT_EQ(tap.activeBank.load(), 0);
     for (float z : memory(tap)) EXPECT_EQ(z, 0.0f);
+}
+
+TEST(TapControlWriteStage, WritesOnlyInsideTheBanks) {
+    const TapControl::Record marker{7, 7, 7, 7, 7};
+    const struct {
+        int bank, stage;
+    } outside[] = {{2, 0}, {0, 3}, {1, 3}, {-1, 2}, {0, -1}, {1000000, 0}, {0, -1000000}};
+    for (const auto& c : outside) {
+        SCOPED_TRACE(testing::Message() << "bank " << c.bank << " stage " << c.stage);
+        TapControl t(48000);
+        t.writeStage(marker, c.bank, c.stage);
+        for (int bank = 0; bank < 2; ++bank)
+            for (int stage = 0; stage < 3; ++stage) EXPECT_EQ(stageOf(t, bank, stage), TapControl::identity);
+        // The neighbours on either side of the coefficient array.
+        for (float z : memory(t)) EXPECT_EQ(z, 0.0f);
+        EXPECT_EQ(t.duckCurrent.load(), 1.0f);
+        EXPECT_EQ(t.recentPeak.load(), 0.0f);
+    }
+    TapControl t(48000);
+    t.writeStage(marker, 1, 2);
+    EXPECT_EQ(stageOf(t, 1, 2), marker);
+    EXPECT_EQ(stageOf(t, 1, 1), TapControl::identity);
 }
 
 TEST_F(TapControlTest, IdentityStageIsSkippedAndItsMemoryLeftAlone) {
@@ -359,23 +528,43 @@ TEST_F(TapControlTest, MeterReceivesPeaksLimitedToOneAndSkipsWhenBusy) {
     EXPECT_EQ(tap.recentPeak.load(), 1.7f);
 }
 
-TEST_F(TapControlTest, NonFiniteSampleDoesNotPoisonLaterCycles) {
-    for (float bad : {nan, inf, -inf}) {
-        SCOPED_TRACE(bad);
-        TapControl t(48000);
-        t.updateEQ(6, -6, 3);
-        OwnedAudioBufferList in({2}, 64), out({2}, 64);
+TEST_F(TapControlTest, NonFiniteInputSampleCountsAsSilenceAndPoisonsNothing) {
+    struct Case {
+        const char* what;
+        float bad;
+        bool eq;
+    };
+    const Case cases[] = {{"NaN, EQ on", nan, true},      {"+inf, EQ on", inf, true},   {"-inf, EQ on", -inf, true},
+                          {"NaN, EQ off", nan, false},    {"+inf, EQ off", inf, false}, {"-inf, EQ off", -inf, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The same tap fed the same input with a 0 where the bad sample is.
+        TapControl t(48000), expected(48000);
+        if (c.eq) {
+            t.updateEQ(6, -6, 3);
+            expected.updateEQ(6, -6, 3);
+        }
+        OwnedAudioBufferList in({2}, 64), zeroed({2}, 64), out({2}, 64), expectedOut({2}, 64);
         fillChannels(in, 0, 2, signal(64));
-        in.samples(0)[2 * 10] = bad;  // channel 0, frame 10
-        t.process(in.list(), out.list(), 1.0f);
-        for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(t.state[i].load(), 0.0f) << i;  // channel 0 started over
-        EXPECT_TRUE(channelTouched(t, 1));
-        for (std::size_t i = 6; i < 12; ++i) EXPECT_TRUE(std::isfinite(t.state[i].load()));
+        fillChannels(zeroed, 0, 2, signal(64));
+        in.samples(0)[2 * 10] = c.bad;  // channel 0, frame 10
+        zeroed.samples(0)[2 * 10] = 0.0f;
 
-        fillChannels(in, 0, 2, signal(64));
-        t.process(in.list(), out.list(), 1.0f);
-        for (float v : out.samples(0)) ASSERT_TRUE(std::isfinite(v));
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            t.process(in.list(), out.list(), 0.8f);
+            expected.process(zeroed.list(), expectedOut.list(), 0.8f);
+            for (float v : out.samples(0)) ASSERT_TRUE(std::isfinite(v)) << "cycle " << cycle;
+            EXPECT_EQ(out.samples(0), expectedOut.samples(0)) << "cycle " << cycle;
+            EXPECT_EQ(memory(t), memory(expected)) << "cycle " << cycle;
+            EXPECT_EQ(t.recentPeak.load(), expected.recentPeak.load());
+            fillChannels(in, 0, 2, signal(64));
+            fillChannels(zeroed, 0, 2, signal(64));
+        }
+        if (c.eq) {
+            EXPECT_TRUE(channelTouched(t, 0));
+        }
     }
+    AudioLevelMeter::shared().take();
 }
 
 // ---------------------------------------------------------------- real-time rules

@@ -6,7 +6,7 @@
 
 #include "app/permissions/AudioRecordingPermission.h"
 #include "support/VirtualTime.h"
-#include "FakeCaptureAccess.h"
+#include "support/FakeCaptureAccess.h"
 
 namespace tembrel {
 namespace {

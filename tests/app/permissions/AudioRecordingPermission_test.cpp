@@ -7,7 +7,7 @@
 #include "platform/audio/sim/SimulatedCaptureAccess.h"
 #include "platform/core/Log.h"
 #include "support/VirtualTime.h"
-#include "FakeCaptureAccess.h"
+#include "support/FakeCaptureAccess.h"
 
 namespace tembrel {
 namespace {

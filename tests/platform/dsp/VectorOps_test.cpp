@@ -47,6 +47,34 @@ TEST(MultiplyByScalar, NaNPropagatesAsInIEEEArithmetic) {
     for (float v : out) EXPECT_TRUE(std::isnan(v));
 }
 
+// Every length around the vector widths, each kind of non-finite sample at
+// every position: only that sample becomes 0, the others are multiplied.
+TEST(MultiplyFiniteByScalar, NonFiniteSamplesBecomeZeroAtEveryPosition) {
+    const float big = std::numeric_limits<float>::max();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    for (float bad : {nan, -nan, inf, -inf}) {
+        for (std::size_t n = 1; n <= 19; ++n) {
+            for (std::size_t at = 0; at < n; ++at) {
+                auto in = ramp(n);
+                in[at] = bad;
+                if (at + 1 < n) in[at + 1] = big;  // finite extremes are kept
+                if (at + 2 < n) in[at + 2] = tiny;
+                std::vector<float> out(n + 1, 42.0f);
+                multiplyFiniteByScalar(in.data(), 0.5f, out.data(), n);
+                for (std::size_t i = 0; i < n; ++i) {
+                    const float expected = i == at ? 0.0f : in[i] * 0.5f;
+                    ASSERT_EQ(out[i], expected) << "bad=" << bad << " n=" << n << " at=" << at << " i=" << i;
+                    ASSERT_EQ(std::signbit(out[i]), std::signbit(expected)) << "i=" << i;
+                }
+                ASSERT_EQ(out[n], 42.0f) << "wrote past count " << n;
+
+                multiplyFiniteByScalar(in.data(), 2.0f, in.data(), n);  // in place
+                ASSERT_EQ(in[at], 0.0f);
+            }
+        }
+    }
+}
+
 TEST(MaximumMagnitude, FindsTheLargestMagnitudeAtEveryPosition) {
     EXPECT_EQ(maximumMagnitude(nullptr, 0), 0.0f);
     for (std::size_t n = 1; n <= 19; ++n) {

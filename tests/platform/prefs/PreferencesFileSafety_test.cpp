@@ -17,23 +17,15 @@
 #include "platform/prefs/Preferences.h"
 #include "support/ForkedChild.h"
 #include "support/TemporaryDirectory.h"
+#include "support/TextFiles.h"
 
 namespace tembrel {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeText(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
+using test::readText;
+using test::writeText;
 
 fs::perms modeOf(const fs::path& path) { return fs::status(path).permissions(); }
 

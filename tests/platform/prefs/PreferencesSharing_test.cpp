@@ -10,6 +10,7 @@
 #include "platform/prefs/Preferences.h"
 #include "support/FileSizeLimit.h"
 #include "support/TemporaryDirectory.h"
+#include "support/TextFiles.h"
 #include "support/VirtualTime.h"
 
 namespace tembrel {
@@ -17,17 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeText(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
+using test::readText;
+using test::writeText;
 
 // Two domains on one folder stand for two processes (or one process and an
 // older domain of its own): each keeps its own memory and writes its own way.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FakeCaptureAccess.h"
 #include "support/QtApplication.h"
 #include "support/VirtualTime.h"
 #include "ui/common/ViewTheme.h"
@@ -43,35 +44,6 @@ public:
     }
 };
 
-// An audio back end whose state the test sets and whose requests wait for
-// the test's answer, given from any thread.
-class ScriptedCaptureAccess final : public AudioCaptureAccess {
-public:
-    AudioCaptureAccessState state = AudioCaptureAccessState::unknown;
-    AudioCaptureAccessState captureAccess() const override { return state; }
-    void requestCaptureAccess(std::function<void(bool)> completion) override {
-        std::lock_guard lock(mutex_);
-        pending_.push_back(std::move(completion));
-    }
-    std::size_t pending() const {
-        std::lock_guard lock(mutex_);
-        return pending_.size();
-    }
-    void answer(bool granted) {
-        std::function<void(bool)> completion;
-        {
-            std::lock_guard lock(mutex_);
-            completion = std::move(pending_.front());
-            pending_.erase(pending_.begin());
-        }
-        completion(granted);
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::function<void(bool)>> pending_;
-};
-
 class ScriptedListenEvents final : public ListenEventAccess {
 public:
     bool observable = false;
@@ -91,7 +63,7 @@ struct SetupRig {
     std::shared_ptr<AppearanceStore> appearanceStore = std::make_shared<AppearanceStore>(defaults);
     std::shared_ptr<LaunchAtLoginManager> launchAtLogin = std::make_shared<LaunchAtLoginManager>(loginItems);
     AppSettings settings{defaults};
-    std::shared_ptr<ScriptedCaptureAccess> capture = std::make_shared<ScriptedCaptureAccess>();
+    std::shared_ptr<FakeCaptureAccess> capture = std::make_shared<FakeCaptureAccess>();
     std::shared_ptr<ScriptedListenEvents> listen = std::make_shared<ScriptedListenEvents>();
     AppDisplayMode displayMode = AppDisplayMode::window;
     std::vector<AppDisplayMode> displayModeWrites;

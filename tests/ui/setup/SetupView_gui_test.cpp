@@ -94,7 +94,7 @@ TEST(SetupViewWidget, PermissionCardsFollowTheBackEndsAnswers) {
 
     // The back end says yes from its own thread; the card changes once the main queue runs.
     QTest::mouseClick(audio->requestButton(), Qt::LeftButton);
-    ASSERT_EQ(rig.capture->pending(), 1u);
+    ASSERT_EQ(rig.capture->pendingRequests(), 1u);
     std::thread([&] { rig.capture->answer(true); }).join();
     EXPECT_EQ(audio->model().statusText, "Not yet requested");
     rig.time.runUntilIdle();

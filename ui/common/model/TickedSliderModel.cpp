@@ -9,14 +9,14 @@ float TickedSliderModel::snapped(float v) const { return std::fabs(v - 1.0f) < s
 
 double TickedSliderModel::fraction(float v) const {
     if (upper == lower) return 0;
-    const double lo = lower;
+    const double lo = static_cast<double>(lower);
     return (static_cast<double>(v) - lo) / (static_cast<double>(upper) - lo);
 }
 
 float TickedSliderModel::valueAt(double x, double w) const {
     const double travel = w - 2 * inset;
     const double f = travel > 0 ? std::clamp((x - inset) / travel, 0.0, 1.0) : 0.0;
-    const double lo = lower;
+    const double lo = static_cast<double>(lower);
     return static_cast<float>(lo + f * (static_cast<double>(upper) - lo));
 }
 

@@ -61,8 +61,12 @@ TEST_F(RealtimeSimTest, StopWaitsForTheCycleInFlightAndNoBlockRunsAfterIt) {
             EXPECT_EQ(hw.deviceStop(agg, proc), kAudioOK);
             stopReturned.store(true);
         });
-        // The block is held inside its cycle: the stop cannot have returned.
-        for (int i = 0; i < 2000; ++i) std::this_thread::yield();
+        // The stop has taken the proc out of the running ones and now waits for
+        // the cycle that is held: while the other device goes on cycling, it
+        // cannot return.
+        waitUntil([&] { return hw.liveObjects().runningIOProcs == 1; });
+        const int otherWhileHeld = otherCalls.load();
+        waitUntil([&] { return otherCalls.load() > otherWhileHeld + 5; });
         EXPECT_FALSE(stopReturned.load());
         hold.store(false);
         stopper.join();
@@ -123,9 +127,12 @@ TEST_F(RealtimeSimTest, DestroyingARunningProcWithoutStopWaitsAndReleasesIt) {
     EXPECT_EQ(count.use_count(), 1) << "the block was released with its proc";
 
     std::atomic<int> otherCalls{0};
-    rig.startProc(chain(11), counter(otherCalls));
+    const AudioObjectID other = chain(11);
+    const AudioDeviceIOProcID otherProc = rig.startProc(other, counter(otherCalls));
     waitUntil([&] { return otherCalls.load() > 20; });
     EXPECT_EQ(count->load(), atDestroy);
+    // The counter lives on this stack frame: its device stops before the frame goes.
+    EXPECT_EQ(hw.deviceStop(other, otherProc), kAudioOK);
 }
 
 }  // namespace
