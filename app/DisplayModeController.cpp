@@ -101,11 +101,12 @@ void DisplayModeController::toggleMenuBarPopover() {
     *target = popover;
     const double height = lastPopoverHeight_ ? std::min(maxHeight, *lastPopoverHeight_) : maxHeight;
     popover->setPreferredContentSize(popoverWidth, height);
-    popover->show(anchor);
-    parts_.application->activateIgnoringOtherApps();
     if (popover_ && popover_ != popover) popover_->close();
     popover_ = std::move(popover);
+    // Watching before it shows: a click the moment it appears still closes it.
     installPopoverDismissMonitors();
+    popover_->show(anchor);
+    parts_.application->activateIgnoringOtherApps();
 }
 
 void DisplayModeController::popoverHeightChanged(double height, std::weak_ptr<ShellPopover> popover) {

@@ -83,12 +83,22 @@ void X11DesktopWatcher::watchButtons(bool on) {
     if (on) XISetMask(bits, XI_RawButtonPress);
     XIEventMask mask{XIAllMasterDevices, sizeof(bits), bits};
     XISelectEvents(display_, root_, &mask, 1);
-    XFlush(display_);
+    // Selected by the server before anything else happens, not just sent.
+    XSync(display_, False);
+    readQueuedLater();
 }
 
 void X11DesktopWatcher::watchRootProperties(bool on) {
     XSelectInput(display_, root_, on ? PropertyChangeMask : NoEventMask);
-    XFlush(display_);
+    XSync(display_, False);
+    readQueuedLater();
+}
+
+void X11DesktopWatcher::readQueuedLater() {
+    // A call that waited for a reply may have read events off the socket into
+    // Xlib's queue, where the socket notifier never sees them.
+    if (XEventsQueued(display_, QueuedAlready) > 0)
+        QMetaObject::invokeMethod(this, [this] { readEvents(); }, Qt::QueuedConnection);
 }
 
 QPoint X11DesktopWatcher::pointerPosition() const {

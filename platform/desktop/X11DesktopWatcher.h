@@ -38,6 +38,7 @@ public:
 private:
     X11DesktopWatcher(Display* display, int xiOpcode);
     void readEvents();
+    void readQueuedLater();
     QPoint pointerPosition() const;
 
     Display* display_;

@@ -258,7 +258,7 @@ TEST(DisplayModePopover, TogglingOpensCountsAndClosesAndAClosedOneIsReplaced) {
     rig.take();
     rig.click();
     EXPECT_EQ(rig.take(),
-              (Entries{"recordOpen", "popover3.size 360x640.0", "popover3.show", "activate", "popover2.close"}));
+              (Entries{"recordOpen", "popover3.size 360x640.0", "popover2.close", "popover3.show", "activate"}));
     EXPECT_EQ(rig.w.opensCounted, 3);
     EXPECT_EQ(rig.liveMonitors(), 4) << "the earlier popover's watchers were replaced, not added to";
 }
