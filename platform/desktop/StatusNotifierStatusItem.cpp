@@ -16,7 +16,7 @@ StatusNotifierStatusItem::StatusNotifierStatusItem(QDBusConnection bus, QObject*
     item_.onScroll = [this](int delta, const QString& orientation) { hostScrolled(delta, orientation); };
 }
 
-StatusNotifierStatusItem::~StatusNotifierStatusItem() { item_.hide(); }
+StatusNotifierStatusItem::~StatusNotifierStatusItem() = default;
 
 void StatusNotifierStatusItem::setImage(const QIcon& image, bool isTemplate) {
     // Hosts draw the pixels as they come: a mask is tinted here, as the Qt tray does.

@@ -5,6 +5,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QImage>
 #include <memory>
@@ -120,11 +121,25 @@ TEST_F(StatusNotifierItemTest, AWatcherThatStartsLaterStillHearsOfTheItem) {
     ASSERT_TRUE(test::spinUntil([&] { return watcher->registeredItems.size() == 2; }));
     EXPECT_EQ(watcher->registeredItems.last(), item.serviceName());
 
-    // A hidden item is not announced.
+    // A hidden item is not announced when the tray restarts.
     item.hide();
     watcher->stop();
+    QDBusServiceWatcher seen(QStringLiteral("org.kde.StatusNotifierWatcher"), itemBus,
+                             QDBusServiceWatcher::WatchForRegistration);
+    bool back = false;
+    QObject::connect(&seen, &QDBusServiceWatcher::serviceRegistered, [&] { back = true; });
     ASSERT_TRUE(watcher->start());
-    EXPECT_FALSE(test::spinUntil([&] { return watcher->registeredItems.size() == 3; }, 300));
+    // The item's own watch on this connection has seen the restart too.
+    ASSERT_TRUE(test::spinUntil([&] { return back; }));
+    ASSERT_TRUE(item.show());
+    // The watcher takes calls from one connection in order: once this marker
+    // is answered, every announcement the item sent before it has arrived.
+    const QDBusMessage marker = callAndWait(
+        itemBus, methodCall(QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+                            QStringLiteral("org.kde.StatusNotifierWatcher"),
+                            QStringLiteral("RegisterStatusNotifierItem"), {QStringLiteral("marker")}));
+    ASSERT_EQ(marker.type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(watcher->registeredItems.count(item.serviceName()), 3) << "once per show and per restart while shown";
 }
 
 TEST_F(StatusNotifierItemTest, TwoItemsOfOneProcessTakeDifferentNames) {
