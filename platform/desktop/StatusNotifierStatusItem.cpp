@@ -1,6 +1,8 @@
 #include "platform/desktop/StatusNotifierStatusItem.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QPalette>
 #include <QList>
 #include <QPixmap>
 
@@ -8,8 +10,10 @@
 
 namespace tembrel {
 
-StatusNotifierStatusItem::StatusNotifierStatusItem(QDBusConnection bus, QObject* parent)
-    : QObject(parent), item_(std::move(bus), QStringLiteral("tembrel"), QStringLiteral("Tembrel")) {
+StatusNotifierStatusItem::StatusNotifierStatusItem(QDBusConnection bus, QColor panelText, QObject* parent)
+    : QObject(parent),
+      item_(std::move(bus), QStringLiteral("tembrel"), QStringLiteral("Tembrel")),
+      panelText_(panelText) {
     item_.onActivate = [this](int, int) {
         if (onActivated) onActivated();
     };
@@ -20,7 +24,7 @@ StatusNotifierStatusItem::~StatusNotifierStatusItem() = default;
 
 void StatusNotifierStatusItem::setImage(const QIcon& image, bool isTemplate) {
     // Hosts draw the pixels as they come: a mask is tinted here, as the Qt tray does.
-    const QIcon icon = isTemplate ? QtTrayStatusItem::tinted(image) : image;
+    const QIcon icon = isTemplate ? QtTrayStatusItem::tinted(image, panelText_) : image;
     QList<QImage> images;
     if (!icon.isNull())
         for (const int side : iconSides) images.append(icon.pixmap(QSize(side, side), 1.0).toImage());
@@ -46,12 +50,13 @@ void StatusNotifierStatusItem::hostScrolled(int delta, const QString& orientatio
     onScroll(event);
 }
 
-StatusNotifierStatusItemProvider::StatusNotifierStatusItemProvider(QDBusConnection bus) : bus_(std::move(bus)) {}
+StatusNotifierStatusItemProvider::StatusNotifierStatusItemProvider(QDBusConnection bus)
+    : bus_(std::move(bus)), panelText_(QApplication::palette().color(QPalette::WindowText)) {}
 
 bool StatusNotifierStatusItemProvider::isAvailable() const { return StatusNotifierItem::isWatcherPresent(bus_); }
 
 std::unique_ptr<StatusItem> StatusNotifierStatusItemProvider::makeStatusItem() {
-    return std::make_unique<StatusNotifierStatusItem>(bus_);
+    return std::make_unique<StatusNotifierStatusItem>(bus_, panelText_);
 }
 
 }  // namespace tembrel

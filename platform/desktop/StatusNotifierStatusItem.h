@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QDBusConnection>
 #include <QObject>
 
@@ -20,7 +21,9 @@ public:
     // The icon sizes offered to the host, which picks the one that fits its panel.
     static constexpr int iconSides[] = {16, 22, 24, 32, 48, 64};
 
-    explicit StatusNotifierStatusItem(QDBusConnection bus, QObject* parent = nullptr);
+    // A template image is filled with panelText, the desktop's text colour.
+    explicit StatusNotifierStatusItem(QDBusConnection bus, QColor panelText = QColor(Qt::black),
+                                      QObject* parent = nullptr);
     ~StatusNotifierStatusItem() override;
 
     void setImage(const QIcon& image, bool isTemplate) override;
@@ -35,9 +38,12 @@ private:
     void hostScrolled(int delta, const QString& orientation);
 
     StatusNotifierItem item_;
+    QColor panelText_;
 };
 
 // Makes StatusNotifierItem tray icons; available while a watcher is on the bus.
+// Like Qt's tray, it takes the desktop's palette when it is made, before the
+// program's own appearance changes the application's.
 class StatusNotifierStatusItemProvider final : public StatusItemProvider {
 public:
     explicit StatusNotifierStatusItemProvider(QDBusConnection bus);
@@ -46,6 +52,7 @@ public:
 
 private:
     QDBusConnection bus_;
+    QColor panelText_;
 };
 
 }  // namespace tembrel
