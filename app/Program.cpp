@@ -160,6 +160,7 @@ struct DisplayWiring {
 // so that leak checkers see them as live.
 struct ProgramLifetime {
     SingleInstanceChannel* instance = nullptr;
+    DisplayWiring* display = nullptr;
     AppComponents* components = nullptr;
     PlatformBackend* backend = nullptr;
     std::shared_ptr<AppDelegate>* delegate = nullptr;
@@ -258,7 +259,7 @@ int runProgram(int argc, char** argv, const ProgramViews& views) {
         });
     DisplayWiring* display = nullptr;
     if (views.makeDisplayViews) {
-        display = new DisplayWiring(*loop, statusItems);
+        display = programLifetime.display = new DisplayWiring(*loop, statusItems);
         shell.displayMode = display->controller;
     }
     AppEnvironment environment{*backend.hardware,

@@ -155,7 +155,9 @@ function(tembrel_tests)
     if(label STREQUAL "pipewire")
       set(serial TRUE)
     endif()
+    # A test that hangs fails after five minutes instead of holding up the run.
     gtest_discover_tests(${exe} PROPERTIES LABELS ${label} ENVIRONMENT "${environment}" RUN_SERIAL ${serial}
+                         TIMEOUT 300
                          DISCOVERY_TIMEOUT 30)
   endforeach()
 endfunction()
