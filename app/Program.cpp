@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPalette>
@@ -21,6 +22,7 @@
 #include "app/QtApplicationShell.h"
 #include "app/QtDismissSources.h"
 #include "app/RecordingShellParts.h"
+#include "app/ScrollingStatusItemProvider.h"
 #include "app/ShellInputParts.h"
 #include "app/appearance/AppIconManager.h"
 #include "app/hud/QtVolumeHUDPanel.h"
@@ -34,10 +36,12 @@
 #include "platform/core/RunLoop.h"
 #include "platform/desktop/LogindWakeMonitor.h"
 #include "platform/desktop/PosixSignalBridge.h"
+#include "platform/desktop/PreferredStatusItemProvider.h"
 #include "platform/desktop/QtTrayStatusItem.h"
 #include "platform/desktop/QtRunLoopHost.h"
 #include "platform/desktop/RunLoopModeTracker.h"
 #include "platform/desktop/SingleInstanceChannel.h"
+#include "platform/desktop/StatusNotifierStatusItem.h"
 #include "platform/desktop/X11DesktopWatcher.h"
 #include "platform/input/x11/X11HotKeyService.h"
 #include "platform/input/x11/X11ListenEventAccess.h"
@@ -138,11 +142,11 @@ struct DisplayWiring {
     std::shared_ptr<std::weak_ptr<AppDelegate>> delegate = std::make_shared<std::weak_ptr<AppDelegate>>();
     std::shared_ptr<DisplayModeController> controller;
 
-    explicit DisplayWiring(RunLoop& loop) {
+    DisplayWiring(RunLoop& loop, std::shared_ptr<StatusItemProvider> statusItems) {
         std::shared_ptr<X11DesktopWatcher> watcher;
         if (QGuiApplication::platformName() == QStringLiteral("xcb")) watcher = X11DesktopWatcher::open();
         auto slot = delegate;
-        DisplayModeController::Parts parts{views, application, std::make_shared<QtTrayStatusItemProvider>(),
+        DisplayModeController::Parts parts{views, application, std::move(statusItems),
                                            std::make_shared<QtDismissSources>(std::move(watcher)), [slot] {
                                                auto d = slot->lock();
                                                return d ? d->menuBarIconStyleStore()->style().value()
@@ -157,6 +161,7 @@ struct DisplayWiring {
 // so that leak checkers see them as live.
 struct ProgramLifetime {
     SingleInstanceChannel* instance = nullptr;
+    DisplayWiring* display = nullptr;
     AppComponents* components = nullptr;
     PlatformBackend* backend = nullptr;
     std::shared_ptr<AppDelegate>* delegate = nullptr;
@@ -247,20 +252,21 @@ int runProgram(int argc, char** argv, const ProgramViews& views) {
     AppServices::Makers serviceMakers{
         [&defaults, hotKeyService] { return std::make_shared<HotKeyManager>(defaults, hotKeyService); },
         [] { return std::make_shared<UpdaterManager>(); }};
+    // The tray icon: our own StatusNotifierItem where a watcher is on the
+    // session bus (it hears scrolling), else Qt's. Scrolling over it reaches
+    // the output volume once the delegate exists.
+    auto trayScroll = std::make_shared<ScrollingStatusItemProvider::ScrollHandler>();
+    auto statusItems = std::make_shared<ScrollingStatusItemProvider>(
+        std::make_shared<PreferredStatusItemProvider>(std::vector<std::shared_ptr<StatusItemProvider>>{
+            std::make_shared<StatusNotifierStatusItemProvider>(QDBusConnection::sessionBus()),
+            std::make_shared<QtTrayStatusItemProvider>()}),
+        [trayScroll](const StatusItemScrollEvent& event) {
+            if (*trayScroll) (*trayScroll)(event);
+        });
     DisplayWiring* display = nullptr;
     if (views.makeDisplayViews) {
-        display = new DisplayWiring(*loop);
+        display = programLifetime.display = new DisplayWiring(*loop, statusItems);
         shell.displayMode = display->controller;
-        // Scrolling counts over the tray icon, wherever the host shows it now.
-        std::weak_ptr<DisplayModeController> controller = display->controller;
-        inputParts->setStatusButtonRect([controller]() -> std::optional<ScreenRect> {
-            const auto self = controller.lock();
-            StatusItem* item = self ? self->statusItem() : nullptr;
-            const std::optional<QRect> rect = item ? item->geometry() : std::nullopt;
-            if (!rect) return std::nullopt;
-            return ScreenRect{static_cast<double>(rect->x()), static_cast<double>(rect->y()),
-                              static_cast<double>(rect->width()), static_cast<double>(rect->height())};
-        });
     }
     AppEnvironment environment{*backend.hardware,
                                *backend.workspace,
@@ -276,13 +282,22 @@ int runProgram(int argc, char** argv, const ProgramViews& views) {
     // Kept with the backend, so the hardware outlives every store using it.
     programLifetime.backend = new PlatformBackend(backend);
     auto* delegate = programLifetime.delegate = new std::shared_ptr<AppDelegate>(AppDelegate::create(*components));
-    *iconManager = (*delegate)->appIconManager();
-    inputParts->bind(**delegate);
     if (display) {
         *display->delegate = *delegate;
         display->views->setTarget(views.makeDisplayViews(*delegate, display->application));
     }
     if (views.attach) views.attach(*delegate);
+    *iconManager = (*delegate)->appIconManager();
+    inputParts->bind(**delegate);
+    // The scroll lives with the input parts.
+    *trayScroll = ScrollingStatusItemProvider::outputVolumeScroll(
+        (*delegate)->services().settings(), std::shared_ptr<StatusItemScroll>(inputParts, inputParts->scroll()));
+    inputParts->setStatusButtonRect([statusItems]() -> std::optional<ScreenRect> {
+        const std::optional<QRect> rect = statusItems->statusItemGeometry();
+        if (!rect) return std::nullopt;
+        return ScreenRect{static_cast<double>(rect->x()), static_cast<double>(rect->y()),
+                          static_cast<double>(rect->width()), static_cast<double>(rect->height())};
+    });
     launchAfterPendingWork(**delegate, *loop);
 
     if (instance) {

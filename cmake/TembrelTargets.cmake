@@ -149,7 +149,15 @@ function(tembrel_tests)
     if(label STREQUAL "gui")
       set(environment "QT_QPA_PLATFORM=offscreen")
     endif()
-    gtest_discover_tests(${exe} PROPERTIES LABELS ${label} ENVIRONMENT "${environment}"
+    # Each PipeWire test runs a daemon, players and recorders in real time:
+    # one at a time, so that their timing does not depend on the other tests.
+    set(serial FALSE)
+    if(label STREQUAL "pipewire")
+      set(serial TRUE)
+    endif()
+    # A test that hangs fails after five minutes instead of holding up the run.
+    gtest_discover_tests(${exe} PROPERTIES LABELS ${label} ENVIRONMENT "${environment}" RUN_SERIAL ${serial}
+                         TIMEOUT 300
                          DISCOVERY_TIMEOUT 30)
   endforeach()
 endfunction()

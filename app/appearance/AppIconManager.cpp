@@ -28,7 +28,7 @@ void AppIconManager::setCurrentTheme(AppIconTheme theme) {
 void AppIconManager::applyIcon(AppIconTheme theme, bool stampBundleIcon) {
     const std::string name = appIconImageName(theme);
     if (!icon_ || !icon_->hasImage(name)) {
-        logLine("Tembrel: missing icon asset named " + name + " — check Assets.xcassets");
+        logLine("Tembrel: missing icon asset named " + name + " — check resources/images");
         return;
     }
     icon_->setIcon(name);

@@ -63,22 +63,26 @@ public:
                                  "{ stream.capture.sink=true node.dont-reconnect=true }", "--format", "f32",
                                  "--channels", "2", "--rate", "48000", path_.string()})) {}
 
-    // Frames written so far.
+    // Frames written so far (from the file's size: the recording grows all the time,
+    // and reading it whole at every change would cost more the longer it runs).
     std::size_t frames() const {
-        const std::vector<char> bytes = read();
-        const std::size_t start = samplesStart(bytes);
-        return start == 0 || bytes.size() < start ? 0 : (bytes.size() - start) / 8;
+        const std::size_t start = samplesStart();
+        if (start == 0) return 0;
+        std::error_code error;
+        const auto size = static_cast<std::size_t>(std::filesystem::file_size(path_, error));
+        return error || size < start ? 0 : (size - start) / 8;
     }
 
     // Waits until frames [from, from + count) are written and returns their left channel.
     std::vector<float> leftChannel(std::size_t from, std::size_t count) const {
         waitInFolder(path_.parent_path(), [&] { return frames() >= from + count; }, std::chrono::seconds(15));
-        const std::vector<char> bytes = read();
-        const std::size_t start = samplesStart(bytes);
+        const std::size_t start = samplesStart();
+        if (start == 0) return {};
+        const std::vector<char> bytes = readRange(start + from * 8, count * 8);
         std::vector<float> left;
-        for (std::size_t f = from; f < from + count && start + f * 8 + 4 <= bytes.size(); ++f) {
+        for (std::size_t at = 0; at + 4 <= bytes.size(); at += 8) {
             float v;
-            std::memcpy(&v, bytes.data() + start + f * 8, 4);
+            std::memcpy(&v, bytes.data() + at, 4);
             left.push_back(v);
         }
         return left;
@@ -119,14 +123,18 @@ public:
     }
 
 private:
-    std::vector<char> read() const {
+    std::vector<char> readRange(std::size_t offset, std::size_t length) const {
         std::ifstream in(path_, std::ios::binary);
-        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+        std::vector<char> bytes(length);
+        in.seekg(static_cast<std::streamoff>(offset));
+        in.read(bytes.data(), static_cast<std::streamsize>(length));
+        bytes.resize(in ? length : static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+        return bytes;
     }
     // Found once: the recorder rewrites its header while it records, and a read in
     // the middle of that must not move the samples.
-    std::size_t samplesStart(const std::vector<char>& bytes) const {
-        if (start_ == 0) start_ = dataStart(bytes);
+    std::size_t samplesStart() const {
+        if (start_ == 0) start_ = dataStart(readRange(0, 4096));
         return start_;
     }
     // Offset of the samples: after the "data" chunk's header.

@@ -27,7 +27,7 @@ void styleScrollIndicator(QScrollArea* scroll, ColorScheme scheme) {
                              .arg(handle.red())
                              .arg(handle.green())
                              .arg(handle.blue())
-                             .arg(handle.alphaF());
+                             .arg(static_cast<double>(handle.alphaF()));
     scroll->verticalScrollBar()->setStyleSheet(
         QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 3px 2px 0; }"
                        "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 30px; }"

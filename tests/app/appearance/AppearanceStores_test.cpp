@@ -194,7 +194,7 @@ TEST(AppIconManager, AMissingImageIsLoggedAndKeepsThePreviousIcon) {
     EXPECT_EQ(defaults.textValue(AppIconManager::themeKey), "red");
     EXPECT_EQ(icon->set, std::vector<std::string>{"AppIcon-Green"});
     EXPECT_EQ(log.lines(),
-              std::vector<std::string>{"Tembrel: missing icon asset named AppIcon-Red — check Assets.xcassets"});
+              std::vector<std::string>{"Tembrel: missing icon asset named AppIcon-Red — check resources/images"});
 }
 
 }  // namespace

@@ -2,14 +2,13 @@
 #include <gtest/gtest.h>
 
 // libpipewire's macros and SPA's headers use C casts and partial initializers.
-#pragma GCC diagnostic push
+// The pw_*/spa_* macros used throughout this file need these.
 #pragma GCC diagnostic ignored "-Wold-style-cast"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wcast-align"
 #pragma GCC diagnostic ignored "-Wpedantic"
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
-#pragma GCC diagnostic pop
 
 #include <csignal>
 
