@@ -151,8 +151,9 @@ function(tembrel_tests)
     endif()
     # Each PipeWire test runs a daemon, players and recorders in real time:
     # one at a time, so that their timing does not depend on the other tests.
+    # The same goes for the tests that run the whole program with an X server and a tray.
     set(serial FALSE)
-    if(label STREQUAL "pipewire")
+    if(label STREQUAL "pipewire" OR exe STREQUAL "test_app_integration")
       set(serial TRUE)
     endif()
     # A test that hangs fails after five minutes instead of holding up the run.

@@ -23,6 +23,8 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        // Not the test's own output: a bus left behind must not hold the runner's pipe open.
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         char program[] = "dbus-daemon";
         char session[] = "--session";
         char print[] = "--print-address";

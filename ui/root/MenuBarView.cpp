@@ -47,7 +47,7 @@ MenuBarView::MenuBarView(RootViewInputs inputs, Options options, QWidget* parent
       inputs_(std::move(inputs)),
       options_(std::move(options)),
       height_(options_.maxHeight, options_.onPreferredHeightChange) {
-    if (!options_.quit) options_.quit = [] { QCoreApplication::quit(); };
+    if (!options_.quit) options_.quit = [] { QCoreApplication::exit(0); };
     // The view itself takes the first focus, so no control wears a focus ring on opening.
     setFocusPolicy(Qt::ClickFocus);
 

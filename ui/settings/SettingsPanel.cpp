@@ -330,7 +330,7 @@ QWidget* SettingsPanel::makeTroubleshootingBlock(QWidget* parent) {
         if (model_->config().onQuit)
             model_->quit();
         else
-            QCoreApplication::quit();
+            QCoreApplication::exit(0);
     });
     row->addWidget(restart_);
     row->addWidget(quit_);

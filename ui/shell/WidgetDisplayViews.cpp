@@ -33,7 +33,7 @@ RootViewInputs WidgetDisplayViews::rootInputs() const {
         if (auto d = weak.lock()) d->openSetupAction();
     };
     in.onRestartApp = [weak] {
-        if (weak.lock()) restartApp([] { QCoreApplication::quit(); });
+        if (weak.lock()) restartApp([] { QCoreApplication::exit(0); });
     };
     in.makeSettingsPanel = makeSettingsPanel_;
     return in;
