@@ -27,7 +27,7 @@ public:
 private:
     void syncDisplayMode();
 
-    DisplayModeBinding displayMode_;
+    SetupDisplayModeBinding displayMode_;
     SegmentedPicker* modePicker_;
     WrappingText* modeCaption_;
     std::map<SetupOption, SwitchToggle*> toggles_;

@@ -13,7 +13,7 @@
 namespace tembrel {
 
 // Reads and writes the program's display mode for a view that offers it.
-struct DisplayModeBinding {
+struct SetupDisplayModeBinding {
     std::function<AppDisplayMode()> get;
     std::function<void(AppDisplayMode)> set;
 };
@@ -25,7 +25,7 @@ struct SetupViewInputs {
     std::shared_ptr<AppearanceStore> appearanceStore;
     std::shared_ptr<LaunchAtLoginManager> launchAtLoginManager;
     bool startAtPermissions = false;
-    DisplayModeBinding displayMode;
+    SetupDisplayModeBinding displayMode;
     // Marks the setup complete, closes its window and applies the display mode.
     std::function<void()> onFinish;
     AppSettings* settings = nullptr;  // the program's; outlives the view

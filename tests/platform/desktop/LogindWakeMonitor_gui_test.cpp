@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/desktop/LogindWakeMonitor.h"
+#include "support/PrivateSessionBus.h"
 #include "tests/platform/desktop/QtTestApplication.h"
 
 extern char** environ;
@@ -18,44 +19,8 @@ extern char** environ;
 namespace tembrel {
 namespace {
 
-// A private message bus standing in for the system bus; it ends with the object.
-class PrivateBus {
-public:
-    PrivateBus() {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        char program[] = "dbus-daemon";
-        char session[] = "--session";
-        char print[] = "--print-address";
-        char nofork[] = "--nofork";
-        char* argv[] = {program, session, print, nofork, nullptr};
-        const int rc = ::posix_spawnp(&pid_, "dbus-daemon", &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        if (rc != 0) {
-            ::close(fds[0]);
-            throw std::runtime_error("could not start dbus-daemon");
-        }
-        // The address is printed once the bus accepts connections.
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n') address_.push_back(c);
-        ::close(fds[0]);
-    }
-    ~PrivateBus() {
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    PrivateBus(const PrivateBus&) = delete;
-    PrivateBus& operator=(const PrivateBus&) = delete;
-    const std::string& address() const { return address_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string address_;
-};
+// A private message bus stands in for the system bus.
+using PrivateBus = test::PrivateSessionBus;
 
 // Counts every PrepareForSleep on the monitor's connection, whoever sent it.
 class SignalProbe : public QObject {
