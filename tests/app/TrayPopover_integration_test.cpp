@@ -197,6 +197,14 @@ std::optional<Box> trayIcon(Desktop& desktop) {
     return std::nullopt;
 }
 
+// The icon once the tray has placed it: it is mapped a moment before the tray
+// moves it into its area at the top right.
+std::optional<Box> placedTrayIcon(Desktop& desktop) {
+    const std::optional<Box> icon = trayIcon(desktop);
+    if (icon && icon->x >= 1280 - 200) return icon;
+    return std::nullopt;
+}
+
 std::optional<Box> popover(Desktop& desktop) {
     for (const Box& b : desktop.programWindows())
         if (b.width == 360 && b.height > 200) return b;
@@ -235,7 +243,7 @@ TEST(TrayPopover, TheIconAppearsAClickOpensThePopoverBelowItAndAClickElsewhereCl
     Child tembrel({programPath().string(), "--demo"}, environment);
     ASSERT_TRUE(tembrel.started());
 
-    const std::optional<Box> icon = desktop.waitFor([&] { return trayIcon(desktop); });
+    const std::optional<Box> icon = desktop.waitFor([&] { return placedTrayIcon(desktop); });
     ASSERT_TRUE(icon) << "the tray icon never appeared";
     EXPECT_FALSE(popover(desktop));
     EXPECT_GE(icon->x, 1280 - 200) << "inside the tray at the top right";
@@ -308,7 +316,7 @@ TEST(TrayPopover, TheWindowAndThePopoverInEveryLook) {
                 Child tray(trayCommand(), environment);
                 ASSERT_TRUE(waitForTray(desktop));
                 Child tembrel({programPath().string(), "--demo"}, environment);
-                const auto icon = desktop.waitFor([&] { return trayIcon(desktop); });
+                const auto icon = desktop.waitFor([&] { return placedTrayIcon(desktop); });
                 ASSERT_TRUE(icon);
                 desktop.click(icon->x + icon->width / 2, icon->y + icon->height / 2);
                 // Settled once it has taken the height its content asks for (less than the maximum here).
