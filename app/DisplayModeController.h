@@ -45,7 +45,7 @@ public:
     void installStatusItem();
     void removeStatusItem();
     void toggleMenuBarPopover();
-    void closePopover();
+    void closePopover() override;
     void popoverHeightChanged(double height, std::weak_ptr<ShellPopover> popover);
     void applyPopoverHeight(double height, const std::weak_ptr<ShellPopover>& popover);
     void installPopoverDismissMonitors();
