@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/audio/BufferListLayout.h"
+#include "platform/audio/PropertyBytes.h"
 #include "platform/audio/pipewire/PipeWireAudioHardware.h"
 
 namespace tembrel {
@@ -13,23 +14,7 @@ namespace {
 constexpr std::uint32_t kAggregateChannels = 2;
 constexpr std::uint32_t kNominalFrames = 1024;
 
-template <typename T>
-void putValue(std::vector<std::byte>& bytes, T value) {
-    bytes.resize(sizeof(T));
-    std::memcpy(bytes.data(), &value, sizeof(T));
-}
-
-void putText(std::vector<std::byte>& bytes, const std::string& text) {
-    bytes.resize(text.size());
-    if (!text.empty()) std::memcpy(bytes.data(), text.data(), text.size());
-}
-
-void putIDs(std::vector<std::byte>& bytes, const std::vector<AudioObjectID>& ids) {
-    bytes.resize(ids.size() * sizeof(AudioObjectID));
-    if (!ids.empty()) std::memcpy(bytes.data(), ids.data(), bytes.size());
-}
-
-bool isGlobalMain(const PropertyAddress& a) { return a.scope == kScopeGlobal && a.element == kElementMain; }
+using namespace property_bytes;
 
 std::vector<std::byte> configuration(std::uint32_t channels) {
     std::vector<StreamBufferInfo> buffers;

@@ -3,29 +3,14 @@
 #include <cstring>
 
 #include "platform/audio/BufferListLayout.h"
+#include "platform/audio/PropertyBytes.h"
 #include "platform/audio/sim/SimulatedAudioHardware.h"
 
 namespace tembrel {
 
 namespace {
 
-template <typename T>
-void putValue(std::vector<std::byte>& bytes, T value) {
-    bytes.resize(sizeof(T));
-    std::memcpy(bytes.data(), &value, sizeof(T));
-}
-
-void putText(std::vector<std::byte>& bytes, const std::string& text) {
-    bytes.resize(text.size());
-    if (!text.empty()) std::memcpy(bytes.data(), text.data(), text.size());
-}
-
-void putIDs(std::vector<std::byte>& bytes, const std::vector<AudioObjectID>& ids) {
-    bytes.resize(ids.size() * sizeof(AudioObjectID));
-    if (!ids.empty()) std::memcpy(bytes.data(), ids.data(), bytes.size());
-}
-
-bool isGlobalMain(const PropertyAddress& a) { return a.scope == kScopeGlobal && a.element == kElementMain; }
+using namespace property_bytes;
 
 const SimVolumeControl* volumeControl(const SimDevice& device, std::uint32_t element) {
     for (const SimVolumeControl& c : device.spec.volumeControls)
