@@ -171,7 +171,10 @@ void PipeWireAudioHardware::notifyLocked(std::uint32_t selector) {
 // --- graph events ---
 
 void PipeWireAudioHardware::graphChanged() {
-    if (connection_) assignIDsLocked();
+    if (!connection_) return;
+    for (auto it = ownWrites_.begin(); it != ownWrites_.end();)
+        it = connection_->graph().node(it->first.first) ? std::next(it) : ownWrites_.erase(it);
+    assignIDsLocked();
 }
 
 void PipeWireAudioHardware::nodeReady(std::uint32_t id) {
@@ -184,7 +187,7 @@ void PipeWireAudioHardware::nodeReady(std::uint32_t id) {
     for (auto& [device, aggregate] : aggregates_) {
         if (aggregate.streams && node->name() == aggregate.streams->captureName() + ".out") {
             if (const GraphNode* sink = graph.nodeWithName(aggregate.description.mainSubDeviceUID))
-                connection_->setMetadata(id, "target.object", "Spa:Id", std::to_string(sink->serial));
+                writeTargetLocked(id, "target.object", "Spa:Id", std::to_string(sink->serial));
             return;
         }
     }
@@ -221,8 +224,8 @@ void PipeWireAudioHardware::linkAdded(std::uint32_t output, std::uint32_t input)
         if (graph.pidOf(*node) == aggregate.pid) {
             aggregate.moved[output] = std::nullopt;
         } else {
-            connection_->setMetadata(output, "target.object", {}, std::nullopt);
-            connection_->setMetadata(output, "target.node", {}, std::nullopt);
+            writeTargetLocked(output, "target.object", {}, std::nullopt);
+            writeTargetLocked(output, "target.node", {}, std::nullopt);
         }
     }
     // A stream moved into a tap but linked elsewhere: the session manager looked for
@@ -231,12 +234,25 @@ void PipeWireAudioHardware::linkAdded(std::uint32_t output, std::uint32_t input)
     for (auto& [device, aggregate] : aggregates_) {
         if (!aggregate.captureSerial || !aggregate.moved.contains(output) || input == aggregate.captureNode) continue;
         if (connection_->graph().isLinked(output, aggregate.captureNode)) continue;
-        connection_->setMetadata(output, "target.object", "Spa:Id", std::to_string(*aggregate.captureSerial));
+        writeTargetLocked(output, "target.object", "Spa:Id", std::to_string(*aggregate.captureSerial));
     }
+    // Once the session manager has settled, a tapped stream should have no other way to a sink.
+    for (const auto& [device, aggregate] : aggregates_) {
+        if (aggregate.moved.contains(output)) {
+            connection_->checkLater(300);
+            break;
+        }
+    }
+}
+
+void PipeWireAudioHardware::checkDue() {
+    if (connection_) removeStrayLinksLocked();
 }
 
 void PipeWireAudioHardware::metadataChanged(std::uint32_t subject, const std::string& key) {
     if (!connection_ || (key != "target.object" && key != "target.node")) return;
+    // Our own writes coming back tell nothing new (and may arrive after a newer write of ours).
+    if (consumeOwnEchoLocked(subject, key)) return;
     if (key == "target.object") {
         // A tapped stream the user moved elsewhere meanwhile: that choice stands at teardown.
         const std::optional<std::string> value = connection_->graph().metadataValue(subject, key);
@@ -256,6 +272,7 @@ void PipeWireAudioHardware::connectionLost() {
         aggregate.captureSerial.reset();
         aggregate.moved.clear();
     }
+    ownWrites_.clear();
 }
 
 void PipeWireAudioHardware::connectionRestored() {

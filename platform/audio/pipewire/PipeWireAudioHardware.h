@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -118,6 +119,7 @@ private:
     void metadataChanged(std::uint32_t subject, const std::string& key) override;
     void connectionLost() override;
     void connectionRestored() override;
+    void checkDue() override;
 
     // Object model; all with the lock held.
     std::vector<std::int32_t> playingPIDsLocked() const;
@@ -143,6 +145,15 @@ private:
     void moveStreamLocked(Aggregate& aggregate, const GraphNode& node);
     void restoreStreamsLocked(Aggregate& aggregate);
     void releaseStrangerLocked(std::uint32_t node);
+    // Writes a stream's target entry, remembered until the daemon echoes it back.
+    void writeTargetLocked(std::uint32_t node, const std::string& key, const std::string& type,
+                           const std::optional<std::string>& value);
+    // The entry as it will be once our writes in flight are in.
+    std::optional<MetadataEntry> targetLocked(std::uint32_t node, const std::string& key) const;
+    // Whether the entry's latest change is the echo of one of our writes (consumed).
+    bool consumeOwnEchoLocked(std::uint32_t node, const std::string& key);
+    // Removes links the session manager left from a tapped stream to elsewhere.
+    void removeStrayLinksLocked();
     bool isOwnCaptureSerialLocked(const std::string& value) const;
     // The aggregate whose capture stream a target entry names (target.object: serial or
     // name; target.node: id or name).
@@ -161,6 +172,8 @@ private:
     std::map<std::string, AudioObjectID> deviceIDs_;    // sink node.name -> object, kept for the session
     std::map<AudioObjectID, Tap> taps_;
     std::map<AudioObjectID, Aggregate> aggregates_;
+    // Target entries we wrote that the daemon has not echoed yet, oldest first.
+    std::map<std::pair<std::uint32_t, std::string>, std::deque<std::optional<MetadataEntry>>> ownWrites_;
     std::map<AudioDeviceIOProcID, IOProc> procs_;
     std::map<PropertyListenerToken, Listener> listeners_;
     // What the listeners were last told about.

@@ -202,16 +202,16 @@ void PipeWireAudioHardware::moveStreamLocked(Aggregate& aggregate, const GraphNo
     if (!aggregate.captureSerial || aggregate.moved.contains(node.id)) return;
     const PipeWireGraph& graph = connection_->graph();
     std::optional<MetadataEntry> previous;
-    if (auto s = graph.metadata.find(node.id); s != graph.metadata.end()) {
-        if (auto k = s->second.find(kTargetKey); k != s->second.end()) {
-            // A target naming a node that is gone (ours from a run that crashed, say) is not worth keeping.
-            const std::optional<std::uint64_t> serial = serialIn(k->second.value);
-            const bool stale = serial && (!graph.nodeWithSerial(*serial) || isOwnCaptureSerialLocked(k->second.value));
-            if (!stale) previous = k->second;
-        }
+    if (std::optional<MetadataEntry> current = targetLocked(node.id, kTargetKey)) {
+        // A target naming a node that is gone, or one of ours (a tap being replaced,
+        // say), is not worth keeping.
+        const std::optional<std::uint64_t> serial = serialIn(current->value);
+        const GraphNode* target = serial ? graph.nodeWithSerial(*serial) : nullptr;
+        const bool stale = serial && (!target || graph.isOwn(*target) || isOwnCaptureSerialLocked(current->value));
+        if (!stale) previous = std::move(current);
     }
     aggregate.moved[node.id] = previous;
-    connection_->setMetadata(node.id, kTargetKey, kIdType, std::to_string(*aggregate.captureSerial));
+    writeTargetLocked(node.id, kTargetKey, kIdType, std::to_string(*aggregate.captureSerial));
 }
 
 void PipeWireAudioHardware::restoreStreamsLocked(Aggregate& aggregate) {
@@ -219,9 +219,9 @@ void PipeWireAudioHardware::restoreStreamsLocked(Aggregate& aggregate) {
     for (const auto& [node, previous] : aggregate.moved) {
         if (!graph.node(node)) continue;
         if (previous)
-            connection_->setMetadata(node, kTargetKey, previous->type, previous->value);
+            writeTargetLocked(node, kTargetKey, previous->type, previous->value);
         else
-            connection_->setMetadata(node, kTargetKey, {}, std::nullopt);
+            writeTargetLocked(node, kTargetKey, {}, std::nullopt);
     }
     aggregate.moved.clear();
 }
@@ -253,8 +253,61 @@ void PipeWireAudioHardware::releaseStrangerLocked(std::uint32_t id) {
         if (pid && *pid == aggregate->pid)
             aggregate->moved[id] = std::nullopt;  // already where it belongs; remember it
         else
-            connection_->setMetadata(id, key, {}, std::nullopt);
+            writeTargetLocked(id, key, {}, std::nullopt);
     }
+}
+
+void PipeWireAudioHardware::writeTargetLocked(std::uint32_t node, const std::string& key, const std::string& type,
+                                              const std::optional<std::string>& value) {
+    if (!connection_->setMetadata(node, key, type, value)) return;
+    std::deque<std::optional<MetadataEntry>>& writes = ownWrites_[{node, key}];
+    writes.push_back(value ? std::optional<MetadataEntry>(MetadataEntry{type, *value}) : std::nullopt);
+    // A write the daemon never echoes (removing an entry that was not there) must not pile up.
+    if (writes.size() > 8) writes.pop_front();
+}
+
+std::optional<MetadataEntry> PipeWireAudioHardware::targetLocked(std::uint32_t node, const std::string& key) const {
+    if (auto it = ownWrites_.find({node, key}); it != ownWrites_.end() && !it->second.empty()) return it->second.back();
+    const PipeWireGraph& graph = connection_->graph();
+    if (auto s = graph.metadata.find(node); s != graph.metadata.end())
+        if (auto k = s->second.find(key); k != s->second.end()) return k->second;
+    return std::nullopt;
+}
+
+bool PipeWireAudioHardware::consumeOwnEchoLocked(std::uint32_t node, const std::string& key) {
+    auto it = ownWrites_.find({node, key});
+    if (it == ownWrites_.end()) return false;
+    const std::optional<std::string> value = connection_->graph().metadataValue(node, key);
+    std::deque<std::optional<MetadataEntry>>& writes = it->second;
+    const auto echo = std::find_if(writes.begin(), writes.end(), [&](const std::optional<MetadataEntry>& w) {
+        return w ? value == w->value : !value;
+    });
+    if (echo == writes.end()) return false;
+    writes.erase(writes.begin(), echo + 1);
+    if (writes.empty()) ownWrites_.erase(it);
+    return true;
+}
+
+void PipeWireAudioHardware::removeStrayLinksLocked() {
+    // Replacing a tap while the session manager is still linking the stream into it can
+    // leave the stream linked both to the new tap and to a sink (heard twice), a link
+    // the session manager no longer tracks. Only links into sinks are ours to judge:
+    // a recorder linked to the stream is left alone.
+    const PipeWireGraph& graph = connection_->graph();
+    std::vector<std::uint32_t> stray;
+    for (const auto& [device, aggregate] : aggregates_) {
+        if (!aggregate.captureSerial) continue;
+        for (const auto& [stream, previous] : aggregate.moved) {
+            if (!graph.isLinked(stream, aggregate.captureNode)) continue;
+            for (const auto& [link, ends] : graph.links) {
+                const GraphNode* input = graph.node(ends.second);
+                if (ends.first == stream && ends.second != aggregate.captureNode && input && input->isSink())
+                    stray.push_back(link);
+            }
+        }
+    }
+    for (std::uint32_t link : stray) connection_->destroyGlobal(link);
+    if (!stray.empty()) logLine("PipeWire: removed " + std::to_string(stray.size()) + " stray link(s) of a tapped stream");
 }
 
 }  // namespace tembrel

@@ -68,6 +68,7 @@ struct PipeWireConnection::Impl {
     std::map<std::uint32_t, std::unique_ptr<Bound>> bound;
     pw_metadata* metadata = nullptr;
     spa_source* retryTimer = nullptr;
+    spa_source* checkTimer = nullptr;
     long retryDelayNs = kFirstRetryNs;
     bool connected = false;  // the mirror is complete
     bool lost = false;       // waiting to reconnect
@@ -152,6 +153,11 @@ struct PipeWireConnection::Impl {
         }
         self->armRetry(self->retryDelayNs);
         self->retryDelayNs = std::min(self->retryDelayNs * 2, kLastRetryNs);
+    }
+
+    static void onCheckTimer(void* data, std::uint64_t) {
+        auto* self = static_cast<Impl*>(data);
+        if (self->connected && !self->lost) self->observer.checkDue();
     }
 
     // --- core events ---
@@ -419,6 +425,7 @@ std::unique_ptr<PipeWireConnection> PipeWireConnection::open(PipeWireGraphObserv
         return nullptr;
     }
     impl->retryTimer = pw_loop_add_timer(pw_thread_loop_get_loop(impl->threadLoop), &Impl::onRetryTimer, impl.get());
+    impl->checkTimer = pw_loop_add_timer(pw_thread_loop_get_loop(impl->threadLoop), &Impl::onCheckTimer, impl.get());
     if (pw_thread_loop_start(impl->threadLoop) < 0) {
         pw_context_destroy(impl->context);
         pw_thread_loop_destroy(impl->threadLoop);
@@ -445,6 +452,7 @@ PipeWireConnection::~PipeWireConnection() {
     pw_thread_loop_unlock(impl_->threadLoop);
     pw_thread_loop_stop(impl_->threadLoop);
     pw_loop_destroy_source(pw_thread_loop_get_loop(impl_->threadLoop), impl_->retryTimer);
+    pw_loop_destroy_source(pw_thread_loop_get_loop(impl_->threadLoop), impl_->checkTimer);
     pw_context_destroy(impl_->context);
     pw_thread_loop_destroy(impl_->threadLoop);
 }
@@ -478,6 +486,17 @@ bool PipeWireConnection::setNodeVolumes(std::uint32_t node, const std::vector<fl
     auto* param = static_cast<spa_pod*>(spa_pod_builder_pop(&builder, &frame));
     pw_node_set_param(reinterpret_cast<pw_node*>(it->second->proxy), SPA_PARAM_Props, 0, param);
     return true;
+}
+
+bool PipeWireConnection::destroyGlobal(std::uint32_t id) {
+    if (!isConnected() || !impl_->registry) return false;
+    pw_registry_destroy(impl_->registry, id);
+    return true;
+}
+
+void PipeWireConnection::checkLater(int delayMs) {
+    timespec value{delayMs / 1000, static_cast<long>(delayMs % 1000) * 1'000'000};
+    pw_loop_update_timer(pw_thread_loop_get_loop(impl_->threadLoop), impl_->checkTimer, &value, nullptr, false);
 }
 
 bool PipeWireConnection::roundTrip(int timeoutMs) {

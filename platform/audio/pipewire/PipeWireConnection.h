@@ -31,6 +31,8 @@ public:
     virtual void connectionLost() = 0;
     // Connected again after a loss, with the mirror filled.
     virtual void connectionRestored() = 0;
+    // The delay asked for with checkLater() has passed.
+    virtual void checkDue() = 0;
 };
 
 // The connection to the PipeWire daemon: its own loop thread, the registry
@@ -59,6 +61,10 @@ public:
     bool setMetadata(std::uint32_t subject, const std::string& key, const std::string& type,
                      const std::optional<std::string>& value);
     bool setNodeVolumes(std::uint32_t node, const std::vector<float>& volumes);
+    // Asks the daemon to destroy a global (a link, say).
+    bool destroyGlobal(std::uint32_t id);
+    // Calls the observer's checkDue() once, after the delay (a pending call is moved later).
+    void checkLater(int delayMs);
     // Waits (lock held, up to the timeout) until the daemon has handled every earlier request.
     bool roundTrip(int timeoutMs = 2000);
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 
 #include "support/PipeWireRig.h"
 
@@ -90,6 +91,37 @@ TEST(PipeWireChanges, RemovingTheTapsSinkKeepsItPlayingOnTheDefaultAndTheRebuild
     EXPECT_TRUE(tappedAtHalf(rig, app.pid(), speakers));
 }
 
+// Whether the player's output has a link straight to the sink's input.
+bool linkedStraight(PipeWireRig& rig, const std::string& sink) {
+    const std::string links = rig.daemon->run({"pw-link", "--links", "--output"});
+    std::istringstream lines(links);
+    std::string line;
+    bool inPlayer = false;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line[0] != ' ') inPlayer = line.rfind("pw-play:", 0) == 0;
+        else if (inPlayer && line.find("|-> " + sink + ":") != std::string::npos) return true;
+    }
+    return false;
+}
+
+// A link left from a tapped stream straight to a sink (the session manager can leave
+// one when a tap is replaced while it is still linking) would play it twice: it goes.
+TEST(PipeWireChanges, ALinkFromATappedStreamStraightToASinkIsRemoved) {
+    PipeWireRig rig;
+    ASSERT_NE(rig.hw, nullptr);
+    rig.make();
+    MonitorRecorder speakers(*rig.daemon, "speakers");
+    ChildProcess app = startPlayer(rig, "player");
+    ASSERT_TRUE(tappedAtHalf(rig, app.pid(), speakers));
+    ASSERT_FALSE(linkedStraight(rig, "speakers"));
+
+    for (const std::string channel : {"FL", "FR"})
+        rig.daemon->run({"pw-link", "pw-play:output_" + channel, "speakers:playback_" + channel});
+    EXPECT_TRUE(rig.pumpUntil([&] { return !linkedStraight(rig, "speakers"); }, std::chrono::seconds(5)));
+    double level = 0;
+    EXPECT_TRUE(speakers.settlesAt(kHalfLevel, level)) << level;
+}
+
 TEST(PipeWireChanges, ADefaultChangedElsewhereIsFollowedByTheRebuild) {
     PipeWireRig rig;
     ASSERT_NE(rig.hw, nullptr);
@@ -111,6 +143,9 @@ TEST(PipeWireChanges, ADaemonRestartIsSurvivedAndTheTapsAreRebuilt) {
     PipeWireRig rig;
     ASSERT_NE(rig.hw, nullptr);
     rig.make();
+    // When the engine sees the list empty in between, every Bluetooth sink counts as newly
+    // connected and would be switched to: the taps are expected back on the speakers.
+    rig.devices->setAutoSwitchToBluetooth(false);
     RebuildOnChange delegate(rig);
     {
         MonitorRecorder speakers(*rig.daemon, "speakers");
