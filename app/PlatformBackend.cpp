@@ -14,6 +14,9 @@ namespace {
 
 PlatformBackend demoBackend(RunLoop& loop, std::int32_t ownPid, std::string description) {
     auto hardware = std::make_shared<SimulatedAudioHardware>(loop, SimRunMode::realtime);
+    // Nothing in the program reads back what the simulated devices played: keeping
+    // seconds of it would cost megabytes for as long as the program runs.
+    hardware->setPlayedAudioLimit(0);
     auto workspace = std::make_shared<SimulatedWorkspace>(ownPid);
     DemoScenario::install(*hardware, *workspace);
     PlatformBackend backend;
