@@ -100,7 +100,7 @@ struct Box {
 
 // The X server as the test sees it: every new or reparented window wakes the
 // wait, which then looks for the program's tray icon (a small window of
-// WM_CLASS "tembrel" along the top edge).
+// WM_CLASS "tembrel" in the tray's area at the top right).
 class TrayWatch {
 public:
     explicit TrayWatch(const std::string& name) : display_(XOpenDisplay(name.c_str())) {
@@ -164,7 +164,8 @@ private:
             int x = 0, y = 0;
             Window child = 0;
             XTranslateCoordinates(display_, children[i], DefaultRootWindow(display_), 0, 0, &x, &y, &child);
-            if (ours && attributes.width <= 64 && attributes.height <= 64 && y < 40)
+            // Placed: the icon is mapped a moment before the tray moves it into its area at the top right.
+            if (ours && attributes.width <= 64 && attributes.height <= 64 && y < 40 && x >= 1280 - 200)
                 found = Box{x, y, attributes.width, attributes.height};
             else
                 found = find(children[i]);
@@ -277,12 +278,14 @@ TEST(TrayScroll, InATrayWithoutAWatcherTheWheelOverQtsIconChangesTheOutputVolume
     Program tembrel({program.string(), "--demo"}, environment);
     ASSERT_TRUE(tembrel.started());
 
-    const std::optional<Box> icon = desktop.waitForIcon(20000);
-    ASSERT_TRUE(icon) << "the tray icon never appeared";
+    ASSERT_TRUE(desktop.waitForIcon(20000)) << "the tray icon never appeared in the tray";
     // The icon can be on screen a moment before the program knows where the tray put
-    // it: a notch then is not over the icon yet. One notch at a time until one counts.
+    // it: a notch then is not over the icon yet. One notch at a time until one counts,
+    // each where the icon is then.
     std::optional<double> gain;
     for (int notch = 0; notch < 10 && !(gain && *gain > 0.5 + 1e-5); ++notch) {
+        const std::optional<Box> icon = desktop.waitForIcon(5000);
+        ASSERT_TRUE(icon) << "the tray icon left the tray";
         desktop.wheel(icon->x + icon->width / 2, icon->y + icon->height / 2, 4);
         test::waitForFile(
             preferences,
