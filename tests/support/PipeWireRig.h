@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/AppSettings.h"
 #include "engine/MasterVolumeStore.h"
 #include "engine/OutputDeviceStore.h"
@@ -27,6 +29,9 @@
 namespace tembrel::test {
 
 inline constexpr int kRate = 48000;
+// The players' sine: its amplitude, and the RMS level of one channel of it at full gain.
+inline constexpr float kAmplitude = 0.4f;
+inline const double kFullLevel = static_cast<double>(kAmplitude) / std::sqrt(2.0);
 
 // A stereo 32-bit float WAV file holding a sine.
 inline void writeSineWav(const std::filesystem::path& path, double frequency, float amplitude, double seconds) {
@@ -155,6 +160,13 @@ private:
     ChildProcess process_;
 };
 
+// The level settles there (a switch of taps leaves a short gap).
+inline ::testing::AssertionResult settles(const MonitorRecorder& recorder, double expected) {
+    double level = 0;
+    if (recorder.settlesAt(expected, level)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "level " << level << ", expected " << expected;
+}
+
 // Header only: users link the engine and the PipeWire back end.
 //
 // The engine (tap manager, device store, master volume) on the PipeWire back
@@ -224,6 +236,13 @@ struct PipeWireRig {
             woken.wait_for(lock, std::chrono::milliseconds(10), [&] { return wake; });
             wake = false;
         }
+    }
+
+    // PipeWire's player on a minute of 440 Hz sine, known to the workspace under the name.
+    ChildProcess startPlayer(const std::string& name, const std::string& role = "Music") {
+        const auto file = daemon->folder() / (name + ".wav");
+        writeSineWav(file, 440, kAmplitude, 60);
+        return play({"pw-play", "-P", "{ media.role=" + role + " }", file.string()}, name);
     }
 
     // An application (a real player) known to the workspace.

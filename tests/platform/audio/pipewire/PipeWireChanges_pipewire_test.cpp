@@ -9,9 +9,7 @@
 namespace tembrel::test {
 namespace {
 
-constexpr float kAmplitude = 0.4f;
-const double kHalfLevel = static_cast<double>(kAmplitude) / std::sqrt(2.0) * 0.5;
-
+const double kHalfLevel = kFullLevel * 0.5;
 
 // The application delegate's device pipelines that rebuild the taps: the set of
 // device UIDs changed (debounced 600 ms), or the system default output changed
@@ -49,12 +47,6 @@ struct RebuildOnChange {
     }
 };
 
-ChildProcess startPlayer(PipeWireRig& rig, const std::string& name) {
-    const auto file = rig.daemon->folder() / (name + ".wav");
-    writeSineWav(file, 440, kAmplitude, 60);
-    return rig.play({"pw-play", file.string()}, name);
-}
-
 // Taps at half gain; succeeds once the level is heard on the sink.
 ::testing::AssertionResult tappedAtHalf(PipeWireRig& rig, pid_t pid, const MonitorRecorder& sink) {
     if (!rig.tapped(pid)) return ::testing::AssertionFailure() << "not tapped";
@@ -72,7 +64,7 @@ TEST(PipeWireChanges, RemovingTheTapsSinkKeepsItPlayingOnTheDefaultAndTheRebuild
     rig.make();
     ASSERT_TRUE(rig.pumpUntil([&] { return rig.device("extra").has_value(); }));
     MonitorRecorder speakers(*rig.daemon, "speakers");
-    ChildProcess app = startPlayer(rig, "player");
+    ChildProcess app = rig.startPlayer("player");
     ASSERT_TRUE(rig.tapped(app.pid()));
     rig.manager->setOutputDevice(std::string("extra"), app.pid());
     ASSERT_TRUE(rig.tapped(app.pid()));
@@ -111,7 +103,7 @@ TEST(PipeWireChanges, ALinkFromATappedStreamStraightToASinkIsRemoved) {
     ASSERT_NE(rig.hw, nullptr);
     rig.make();
     MonitorRecorder speakers(*rig.daemon, "speakers");
-    ChildProcess app = startPlayer(rig, "player");
+    ChildProcess app = rig.startPlayer("player");
     ASSERT_TRUE(tappedAtHalf(rig, app.pid(), speakers));
     ASSERT_FALSE(linkedStraight(rig, "speakers"));
 
@@ -129,7 +121,7 @@ TEST(PipeWireChanges, ADefaultChangedElsewhereIsFollowedByTheRebuild) {
     RebuildOnChange delegate(rig);
     MonitorRecorder speakers(*rig.daemon, "speakers");
     MonitorRecorder headphones(*rig.daemon, "headphones");
-    ChildProcess app = startPlayer(rig, "player");
+    ChildProcess app = rig.startPlayer("player");
     ASSERT_TRUE(tappedAtHalf(rig, app.pid(), speakers));
 
     rig.daemon->run({"pactl", "set-default-sink", "headphones"});
@@ -149,7 +141,7 @@ TEST(PipeWireChanges, ADaemonRestartIsSurvivedAndTheTapsAreRebuilt) {
     RebuildOnChange delegate(rig);
     {
         MonitorRecorder speakers(*rig.daemon, "speakers");
-        ChildProcess app = startPlayer(rig, "before");
+        ChildProcess app = rig.startPlayer("before");
         ASSERT_TRUE(tappedAtHalf(rig, app.pid(), speakers));
         rig.daemon->restart();  // the player and the recorder go with the daemon
     }
@@ -160,7 +152,7 @@ TEST(PipeWireChanges, ADaemonRestartIsSurvivedAndTheTapsAreRebuilt) {
     EXPECT_TRUE(rig.hw->canCaptureOtherApplications());
 
     MonitorRecorder speakers(*rig.daemon, "speakers");
-    ChildProcess app = startPlayer(rig, "after");
+    ChildProcess app = rig.startPlayer("after");
     EXPECT_TRUE(tappedAtHalf(rig, app.pid(), speakers));
 }
 

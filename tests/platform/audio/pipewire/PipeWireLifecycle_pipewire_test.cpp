@@ -12,23 +12,7 @@
 namespace tembrel::test {
 namespace {
 
-constexpr float kAmplitude = 0.4f;
-const double kFullLevel = static_cast<double>(kAmplitude) / std::sqrt(2.0);
 constexpr std::size_t kWithin100ms = kRate / 10;
-
-
-// The level settles there (a switch of taps leaves a short gap).
-::testing::AssertionResult settles(const MonitorRecorder& recorder, double expected) {
-    double level = 0;
-    if (recorder.settlesAt(expected, level)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "level " << level << ", expected " << expected;
-}
-
-ChildProcess startPlayer(PipeWireRig& rig, const std::string& name, const std::string& role = "Music") {
-    const auto file = rig.daemon->folder() / (name + ".wav");
-    writeSineWav(file, 440, kAmplitude, 60);
-    return rig.play({"pw-play", "-P", "{ media.role=" + role + " }", file.string()}, name);
-}
 
 // How long the sink went without the application when its tap ended: in the
 // recording from `from` on (a point still at the tapped level), the time from the
@@ -93,7 +77,7 @@ TEST_P(PipeWireEndingTest, TheApplicationPlaysOnItsSinkAtFullLevelWithin100ms) {
     ASSERT_NE(rig.hw, nullptr);
     rig.make();
     MonitorRecorder speakers(*rig.daemon, "speakers");
-    ChildProcess app = startPlayer(rig, "player");
+    ChildProcess app = rig.startPlayer("player");
     ASSERT_TRUE(rig.pumpUntil([&] { return rig.isPlaying(app.pid()); }));
 
     ChildProcess tapper;
@@ -160,7 +144,7 @@ TEST(PipeWireLifecycle, AUsersEarlierMoveComesBackAfterTeardown) {
     rig.make();
     MonitorRecorder speakers(*rig.daemon, "speakers");
     MonitorRecorder headphones(*rig.daemon, "headphones");
-    ChildProcess app = startPlayer(rig, "player");
+    ChildProcess app = rig.startPlayer("player");
     ASSERT_TRUE(rig.pumpUntil([&] { return rig.isPlaying(app.pid()); }));
     // The user moves it with a pulse mixer (again if the pulse server had not caught up yet).
     bool moved = false;
@@ -215,7 +199,7 @@ TEST_P(PipeWireUserMoveTest, AUsersMoveDuringTheTapStandsAfterTeardown) {
     rig.make();
     MonitorRecorder speakers(*rig.daemon, "speakers");
     MonitorRecorder headphones(*rig.daemon, "headphones");
-    ChildProcess app = startPlayer(rig, "player");
+    ChildProcess app = rig.startPlayer("player");
     ASSERT_TRUE(rig.tapped(app.pid()));
     rig.manager->setVolume(app.pid(), 0.5f);
     ASSERT_TRUE(settles(speakers, kFullLevel * 0.5));
@@ -242,7 +226,7 @@ TEST(PipeWireLifecycle, ASecondApplicationWithTheSameRoleIsNotPulledIntoTheFirst
     ASSERT_NE(rig.hw, nullptr);
     rig.make();
     MonitorRecorder speakers(*rig.daemon, "speakers");
-    ChildProcess first = startPlayer(rig, "first");
+    ChildProcess first = rig.startPlayer("first");
     ASSERT_TRUE(rig.tapped(first.pid()));
     rig.manager->setMuted(true, first.pid());
     ASSERT_TRUE(settles(speakers, 0));

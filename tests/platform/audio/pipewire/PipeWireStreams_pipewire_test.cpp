@@ -17,15 +17,6 @@
 namespace tembrel::test {
 namespace {
 
-constexpr float kAmplitude = 0.4f;
-const double kFullLevel = static_cast<double>(kAmplitude) / std::sqrt(2.0);
-
-::testing::AssertionResult settles(const MonitorRecorder& recorder, double expected) {
-    double level = 0;
-    if (recorder.settlesAt(expected, level)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "level " << level << ", expected " << expected;
-}
-
 // A player that pauses its stream on SIGUSR1 and resumes it on SIGUSR2, as a
 // media player's pause button does (pipewire's own tools cannot pause), and opens
 // a second stream on SIGHUP. It is this test binary run again (see the disabled

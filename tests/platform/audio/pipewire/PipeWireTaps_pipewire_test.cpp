@@ -6,22 +6,12 @@
 namespace tembrel::test {
 namespace {
 
-constexpr float kAmplitude = 0.4f;
-const double kFullLevel = static_cast<double>(kAmplitude) / std::sqrt(2.0);
-
 struct Player {
     std::string name;
     std::vector<std::string> argv;  // the file is appended
 };
 
 void PrintTo(const Player& player, std::ostream* out) { *out << player.name; }
-
-// The level settles there (a switch of taps leaves a short gap).
-::testing::AssertionResult settles(const MonitorRecorder& recorder, double expected) {
-    double level = 0;
-    if (recorder.settlesAt(expected, level)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "level " << level << ", expected " << expected;
-}
 
 // PipeWire's own player, and a pulse client through pipewire-pulse.
 std::vector<Player> players() {
