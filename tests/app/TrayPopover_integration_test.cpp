@@ -1,232 +1,30 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <functional>
+#include <QString>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <QImage>
-#include <QString>
-#include <cstdlib>
-
-#include "support/TemporaryDirectory.h"
+#include "app/TrayDesktop.h"
 #include "support/XvfbServer.h"
-
-// Xlib last: its macros (None, Status, Bool) would break the headers above.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 
 namespace tembrel {
 namespace {
 
-namespace fs = std::filesystem;
-
-// A child process with its own environment, killed and reaped at the end.
-class Child {
-public:
-    Child(const std::vector<std::string>& command, const std::vector<std::string>& environment) {
-        std::vector<std::string> args = command;
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env = environment;
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int rc = ::posix_spawnp(&pid_, args[0].c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) pid_ = -1;
-    }
-    ~Child() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    bool started() const { return pid_ > 0; }
-
-private:
-    pid_t pid_ = -1;
-};
-
-// A rectangle in root coordinates.
-struct Box {
-    int x = 0, y = 0, width = 0, height = 0;
-    bool embedded = false;  // inside another program's window (the tray's)
-    int right() const { return x + width; }
-    int bottom() const { return y + height; }
-};
-
-// Watches the X server: every window's map, unmap and reparenting wakes the
-// waits, which then look at the window tree again.
-class Desktop {
-public:
-    explicit Desktop(const std::string& name) : display_(XOpenDisplay(name.c_str())) {
-        // Windows come and go while the tree is walked; such errors are expected here.
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        if (display_) watch(DefaultRootWindow(display_));
-    }
-    ~Desktop() {
-        if (display_) XCloseDisplay(display_);
-    }
-    bool connected() const { return display_ != nullptr; }
-
-    // Waits on the X connection until found() gives a value; nothing after the limit.
-    std::optional<Box> waitFor(const std::function<std::optional<Box>()>& found, int limitMs = 15000) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-        for (;;) {
-            drain();
-            if (auto box = found()) return box;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                    std::chrono::steady_clock::now());
-            if (left.count() <= 0) return std::nullopt;
-            // Windows nested deeper than those watched change without telling
-            // us (the tray's inner windows): look again at least every 100 ms.
-            pollfd fd{ConnectionNumber(display_), POLLIN, 0};
-            ::poll(&fd, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
-        }
-    }
-
-    // Whether a tray owns the system tray selection of screen 0.
-    bool hasTray() {
-        return XGetSelectionOwner(display_, XInternAtom(display_, "_NET_SYSTEM_TRAY_S0", False)) != 0;
-    }
-
-    // Our program's mapped windows (WM_CLASS "tembrel"), in root coordinates.
-    std::vector<Box> programWindows() {
-        std::vector<Box> boxes;
-        collect(DefaultRootWindow(display_), boxes);
-        return boxes;
-    }
-
-    // The screen's pixels in a rectangle, as the user sees them.
-    QImage capture(const Box& box) {
-        XImage* image = XGetImage(display_, DefaultRootWindow(display_), box.x, box.y,
-                                  static_cast<unsigned>(box.width), static_cast<unsigned>(box.height), AllPlanes,
-                                  ZPixmap);
-        if (!image) return {};
-        QImage picture(box.width, box.height, QImage::Format_RGB32);
-        for (int y = 0; y < box.height; ++y)
-            for (int x = 0; x < box.width; ++x)
-                picture.setPixel(x, y, static_cast<QRgb>(XGetPixel(image, x, y)) | 0xff000000u);
-        XDestroyImage(image);
-        return picture;
-    }
-
-    void click(int x, int y) {
-        XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
-        XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-        XTestFakeButtonEvent(display_, 1, False, CurrentTime);
-        XFlush(display_);
-    }
-
-private:
-    void watch(Window window) {
-        XSelectInput(display_, window, SubstructureNotifyMask);
-        XFlush(display_);
-    }
-    void drain() {
-        while (XPending(display_) > 0) {
-            XEvent event;
-            XNextEvent(display_, &event);
-            // New windows (the tray's, the popover's) report their own children too.
-            if (event.type == CreateNotify) watch(event.xcreatewindow.window);
-            if (event.type == ReparentNotify) watch(event.xreparent.window);
-        }
-    }
-    void collect(Window window, std::vector<Box>& boxes) {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(display_, window, &root, &parent, &children, &count)) return;
-        for (unsigned int i = 0; i < count; ++i) {
-            XWindowAttributes attributes;
-            if (!XGetWindowAttributes(display_, children[i], &attributes) || attributes.map_state != IsViewable)
-                continue;
-            XClassHint hint{};
-            if (XGetClassHint(display_, children[i], &hint)) {
-                const bool ours = hint.res_name && std::strcmp(hint.res_name, "tembrel") == 0;
-                XFree(hint.res_name);
-                XFree(hint.res_class);
-                if (ours) {
-                    int x = 0, y = 0;
-                    Window child = 0;
-                    XTranslateCoordinates(display_, children[i], DefaultRootWindow(display_), 0, 0, &x, &y, &child);
-                    boxes.push_back({x, y, attributes.width, attributes.height, window != DefaultRootWindow(display_)});
-                }
-            }
-            collect(children[i], boxes);
-        }
-        if (children) XFree(children);
-    }
-
-    Display* display_;
-};
-
-// The tray is there before the program starts: without one it would show its window instead.
-bool waitForTray(Desktop& desktop) {
-    return desktop
-        .waitFor([&]() -> std::optional<Box> {
-            if (desktop.hasTray()) return Box{};
-            return std::nullopt;
-        })
-        .has_value();
-}
-
-std::optional<Box> trayIcon(Desktop& desktop) {
-    for (const Box& b : desktop.programWindows())
-        if (b.embedded && b.width <= 64 && b.height <= 64) return b;
-    return std::nullopt;
-}
-
-// The icon once the tray has placed it: it is mapped a moment before the tray
-// moves it into its area at the top right.
-std::optional<Box> placedTrayIcon(Desktop& desktop) {
-    const std::optional<Box> icon = trayIcon(desktop);
-    if (icon && icon->x >= 1280 - 200) return icon;
-    return std::nullopt;
-}
+using test::Box;
+using test::Child;
+using test::Desktop;
+using test::placedTrayIcon;
+using test::programEnvironment;
+using test::programPath;
+using test::trayCommand;
+using test::waitForTray;
 
 std::optional<Box> popover(Desktop& desktop) {
     for (const Box& b : desktop.programWindows())
         if (b.width == 360 && b.height > 200) return b;
     return std::nullopt;
-}
-
-// A home of its own with the given preferences, on the given display.
-std::vector<std::string> programEnvironment(const test::TemporaryDirectory& tmp, const std::string& display,
-                                            const std::string& preferences) {
-    fs::create_directories(tmp.path() / "config" / "tembrel");
-    fs::create_directories(tmp.path() / "runtime");
-    fs::permissions(tmp.path() / "runtime", fs::perms::owner_all);
-    std::ofstream(tmp.path() / "config" / "tembrel" / "preferences.json") << preferences;
-    return {"DISPLAY=" + display, "HOME=" + tmp.path().string(), "XDG_CONFIG_HOME=" + (tmp.path() / "config").string(),
-            "XDG_RUNTIME_DIR=" + (tmp.path() / "runtime").string(), "PATH=/usr/bin:/bin"};
-}
-
-fs::path programPath() { return fs::read_symlink("/proc/self/exe").parent_path() / "tembrel"; }
-
-std::vector<std::string> trayCommand() {
-    // A small XEmbed tray along the top edge; it needs no window manager.
-    return {"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "200", "--height", "24"};
 }
 
 TEST(TrayPopover, TheIconAppearsAClickOpensThePopoverBelowItAndAClickElsewhereClosesIt) {
