@@ -28,6 +28,8 @@ constexpr int kMaxChannels = 64;
 constexpr long kFirstRetryNs = 50'000'000;   // 50 ms
 constexpr long kLastRetryNs = 2'000'000'000; // 2 s
 constexpr long kAttemptNs = 2'000'000'000;   // time for one attempt's round trips
+constexpr long kMetadataCheckNs = 1'000'000'000;  // time for the session manager to name a default sink
+constexpr int kMetadataRebinds = 5;
 
 PropertyMap propsOf(const spa_dict* dict) {
     PropertyMap map;
@@ -69,6 +71,9 @@ struct PipeWireConnection::Impl {
     pw_metadata* metadata = nullptr;
     spa_source* retryTimer = nullptr;
     spa_source* checkTimer = nullptr;
+    spa_source* metadataTimer = nullptr;
+    std::uint32_t metadataID = 0;
+    int metadataRebinds = 0;
     long retryDelayNs = kFirstRetryNs;
     bool connected = false;  // the mirror is complete
     bool lost = false;       // waiting to reconnect
@@ -153,6 +158,41 @@ struct PipeWireConnection::Impl {
         }
         self->armRetry(self->retryDelayNs);
         self->retryDelayNs = std::min(self->retryDelayNs * 2, kLastRetryNs);
+    }
+
+    void armMetadataCheck() {
+        timespec value{kMetadataCheckNs / 1'000'000'000, kMetadataCheckNs % 1'000'000'000};
+        pw_loop_update_timer(pw_thread_loop_get_loop(threadLoop), metadataTimer, &value, nullptr, false);
+    }
+
+    bool bindDefaultMetadata(std::uint32_t id) {
+        Bound* b = bind(id, Kind::metadata, PW_TYPE_INTERFACE_Metadata, PW_VERSION_METADATA);
+        if (!b) return false;
+        metadata = reinterpret_cast<pw_metadata*>(b->proxy);
+        metadataID = id;
+        armMetadataCheck();
+        return true;
+    }
+
+    // Seen after a daemon restart, with the session manager still starting: the
+    // "default" metadata, bound as it appeared, never delivered its entries although
+    // they were set. Sinks but no default sink a second after binding: bind it again.
+    static void onMetadataTimer(void* data, std::uint64_t) {
+        auto* self = static_cast<Impl*>(data);
+        if (!self->connected || self->lost || !self->metadata || self->graph.defaultSinkName()) return;
+        const bool hasSink = std::any_of(self->graph.nodes.begin(), self->graph.nodes.end(),
+                                         [](const auto& entry) { return entry.second.isSink(); });
+        if (!hasSink || self->metadataRebinds >= kMetadataRebinds) return;
+        if (self->metadataRebinds++ == 0)
+            logLine("PipeWire: no default sink in the \"default\" metadata yet; binding it again");
+        const std::uint32_t id = self->metadataID;
+        if (auto it = self->bound.find(id); it != self->bound.end()) {
+            spa_hook_remove(&it->second->objectListener);
+            pw_proxy_destroy(it->second->proxy);
+            self->bound.erase(it);
+        }
+        self->metadata = nullptr;
+        self->bindDefaultMetadata(id);
     }
 
     static void onCheckTimer(void* data, std::uint64_t) {
@@ -244,8 +284,8 @@ struct PipeWireConnection::Impl {
             self->graph.hasDefaultMetadata = true;
             self->graph.defaultMetadataWritable =
                 (permissions & PW_PERM_W) != 0 && (permissions & PW_PERM_X) != 0;
-            if (Bound* b = self->bind(id, Kind::metadata, PW_TYPE_INTERFACE_Metadata, PW_VERSION_METADATA))
-                self->metadata = reinterpret_cast<pw_metadata*>(b->proxy);
+            self->metadataRebinds = 0;
+            self->bindDefaultMetadata(id);
         } else {
             return;
         }
@@ -426,6 +466,8 @@ std::unique_ptr<PipeWireConnection> PipeWireConnection::open(PipeWireGraphObserv
     }
     impl->retryTimer = pw_loop_add_timer(pw_thread_loop_get_loop(impl->threadLoop), &Impl::onRetryTimer, impl.get());
     impl->checkTimer = pw_loop_add_timer(pw_thread_loop_get_loop(impl->threadLoop), &Impl::onCheckTimer, impl.get());
+    impl->metadataTimer =
+        pw_loop_add_timer(pw_thread_loop_get_loop(impl->threadLoop), &Impl::onMetadataTimer, impl.get());
     if (pw_thread_loop_start(impl->threadLoop) < 0) {
         pw_context_destroy(impl->context);
         pw_thread_loop_destroy(impl->threadLoop);
@@ -453,6 +495,7 @@ PipeWireConnection::~PipeWireConnection() {
     pw_thread_loop_stop(impl_->threadLoop);
     pw_loop_destroy_source(pw_thread_loop_get_loop(impl_->threadLoop), impl_->retryTimer);
     pw_loop_destroy_source(pw_thread_loop_get_loop(impl_->threadLoop), impl_->checkTimer);
+    pw_loop_destroy_source(pw_thread_loop_get_loop(impl_->threadLoop), impl_->metadataTimer);
     pw_context_destroy(impl_->context);
     pw_thread_loop_destroy(impl_->threadLoop);
 }
