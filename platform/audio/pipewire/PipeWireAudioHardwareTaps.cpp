@@ -307,7 +307,8 @@ void PipeWireAudioHardware::removeStrayLinksLocked() {
         }
     }
     for (std::uint32_t link : stray) connection_->destroyGlobal(link);
-    if (!stray.empty()) logLine("PipeWire: removed " + std::to_string(stray.size()) + " stray link(s) of a tapped stream");
+    if (!stray.empty())
+        logLine("PipeWire: removed " + std::to_string(stray.size()) + " stray link(s) of a tapped stream");
 }
 
 }  // namespace tembrel
