@@ -44,6 +44,8 @@ PipeWireAudioHardware::~PipeWireAudioHardware() {
         connection_->roundTrip();
         listeners_.clear();
     }
+    // The loop thread reads connection_ in its callbacks: it stops before the pointer changes.
+    connection_->close();
     connection_.reset();
 }
 

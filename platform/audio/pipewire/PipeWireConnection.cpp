@@ -77,6 +77,7 @@ struct PipeWireConnection::Impl {
     long retryDelayNs = kFirstRetryNs;
     bool connected = false;  // the mirror is complete
     bool lost = false;       // waiting to reconnect
+    bool closed = false;     // disconnected for good, the loop thread stopped
     int pendingSync = -1;
     int lastDone = -1;
     bool globalsIn = false;  // the first round trip after connecting is done
@@ -488,16 +489,22 @@ std::unique_ptr<PipeWireConnection> PipeWireConnection::open(PipeWireGraphObserv
 PipeWireConnection::PipeWireConnection(std::unique_ptr<Impl> impl) : impl_(std::move(impl)), graph_(impl_->graph) {}
 
 PipeWireConnection::~PipeWireConnection() {
-    pw_thread_loop_lock(impl_->threadLoop);
-    impl_->lost = false;
-    impl_->disconnectCore();
-    pw_thread_loop_unlock(impl_->threadLoop);
-    pw_thread_loop_stop(impl_->threadLoop);
+    close();
     pw_loop_destroy_source(pw_thread_loop_get_loop(impl_->threadLoop), impl_->retryTimer);
     pw_loop_destroy_source(pw_thread_loop_get_loop(impl_->threadLoop), impl_->checkTimer);
     pw_loop_destroy_source(pw_thread_loop_get_loop(impl_->threadLoop), impl_->metadataTimer);
     pw_context_destroy(impl_->context);
     pw_thread_loop_destroy(impl_->threadLoop);
+}
+
+void PipeWireConnection::close() {
+    if (impl_->closed) return;
+    pw_thread_loop_lock(impl_->threadLoop);
+    impl_->lost = false;
+    impl_->disconnectCore();
+    pw_thread_loop_unlock(impl_->threadLoop);
+    pw_thread_loop_stop(impl_->threadLoop);
+    impl_->closed = true;
 }
 
 void PipeWireConnection::lock() { pw_thread_loop_lock(impl_->threadLoop); }

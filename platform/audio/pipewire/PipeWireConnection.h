@@ -46,6 +46,9 @@ public:
     // Connects and fills the mirror; nullptr when no daemon answers.
     static std::unique_ptr<PipeWireConnection> open(PipeWireGraphObserver& observer);
     ~PipeWireConnection();
+    // Disconnects and stops the loop thread: no observer call runs after this returns.
+    // Call without the lock; nothing but destruction may follow.
+    void close();
     PipeWireConnection(const PipeWireConnection&) = delete;
     PipeWireConnection& operator=(const PipeWireConnection&) = delete;
 
