@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/permissions/InputMonitoringPermission.h"
+#include "support/ShellFakes.h"
 #include "support/VirtualTime.h"
 
 namespace tembrel {
@@ -11,13 +12,7 @@ namespace {
 
 using Status = InputMonitoringPermission::Status;
 
-class FakeListenEvents final : public ListenEventAccess {
-public:
-    bool observable = false;
-    int requests = 0;
-    bool preflight() const override { return observable; }
-    void request() override { ++requests; }
-};
+using FakeListenEvents = test::ScriptedListenEvents;
 
 TEST(InputMonitoringPermission, FollowsThePreflightAtCreationAndOnRefresh) {
     test::VirtualTime time;

@@ -12,52 +12,19 @@
 
 #include "support/FakeCaptureAccess.h"
 #include "support/QtApplication.h"
+#include "support/ShellFakes.h"
 #include "support/VirtualTime.h"
 #include "ui/common/ViewTheme.h"
 #include "ui/setup/SetupView.h"
 
 namespace tembrel::test {
 
-// Remembers every icon the theme set.
-class RecordingAppIcon final : public ApplicationIcon {
-public:
-    bool hasImage(const std::string&) const override { return true; }
-    void setIcon(const std::string& name) override { set.push_back(name); }
-    std::vector<std::string> set;
-};
-
-// A login-item service that records registrations.
-class RecordingLoginItems final : public LoginItemService {
-public:
-    LoginItemStatus current = LoginItemStatus::notRegistered;
-    std::vector<std::string> calls;
-    LoginItemStatus status() const override { return current; }
-    std::optional<std::string> registerApp() override {
-        calls.push_back("register");
-        current = LoginItemStatus::enabled;
-        return std::nullopt;
-    }
-    std::optional<std::string> unregisterApp() override {
-        calls.push_back("unregister");
-        current = LoginItemStatus::notRegistered;
-        return std::nullopt;
-    }
-};
-
-class ScriptedListenEvents final : public ListenEventAccess {
-public:
-    bool observable = false;
-    int requests = 0;
-    bool preflight() const override { return observable; }
-    void request() override { ++requests; }
-};
-
 // The stores a setup view is given, in memory, with the display mode and the
 // finish callback recorded.
 struct SetupRig {
     VirtualTime time;
     Preferences defaults;
-    std::shared_ptr<RecordingAppIcon> icon = std::make_shared<RecordingAppIcon>();
+    std::shared_ptr<RecordingIcon> icon = std::make_shared<RecordingIcon>();
     std::shared_ptr<RecordingLoginItems> loginItems = std::make_shared<RecordingLoginItems>();
     std::shared_ptr<AppIconManager> iconManager = std::make_shared<AppIconManager>(defaults, icon);
     std::shared_ptr<AppearanceStore> appearanceStore = std::make_shared<AppearanceStore>(defaults);

@@ -7,49 +7,12 @@
 #include <vector>
 
 #include "platform/audio/sim/SimulatedAudioHardware.h"
+#include "support/FakeCaptureAccess.h"
+#include "support/ShellFakes.h"
 #include "support/VirtualTime.h"
 #include "ui/settings/model/SettingsPanelInputs.h"
 
 namespace tembrel::test {
-
-class RecordingIcon final : public ApplicationIcon {
-public:
-    bool hasImage(const std::string&) const override { return true; }
-    void setIcon(const std::string& name) override { set.push_back(name); }
-    std::vector<std::string> set;
-};
-
-// A login-item service whose state the test changes behind the program's back.
-class ScriptedLoginItems final : public LoginItemService {
-public:
-    LoginItemStatus current = LoginItemStatus::notRegistered;
-    std::vector<std::string> calls;
-    LoginItemStatus status() const override { return current; }
-    std::optional<std::string> registerApp() override {
-        calls.push_back("register");
-        current = LoginItemStatus::enabled;
-        return std::nullopt;
-    }
-    std::optional<std::string> unregisterApp() override {
-        calls.push_back("unregister");
-        current = LoginItemStatus::notRegistered;
-        return std::nullopt;
-    }
-};
-
-class FixedCaptureAccess final : public AudioCaptureAccess {
-public:
-    AudioCaptureAccessState state = AudioCaptureAccessState::unknown;
-    AudioCaptureAccessState captureAccess() const override { return state; }
-    void requestCaptureAccess(std::function<void(bool)>) override {}
-};
-
-class FixedListenEvents final : public ListenEventAccess {
-public:
-    bool observable = false;
-    bool preflight() const override { return observable; }
-    void request() override {}
-};
 
 class FakeUpdater final : public UpdaterController {
 public:
@@ -67,9 +30,9 @@ struct SettingsRig {
     Preferences defaults;
     SimulatedAudioHardware hardware{time.loop};
     std::shared_ptr<RecordingIcon> icon = std::make_shared<RecordingIcon>();
-    std::shared_ptr<ScriptedLoginItems> loginItems = std::make_shared<ScriptedLoginItems>();
-    std::shared_ptr<FixedCaptureAccess> capture = std::make_shared<FixedCaptureAccess>();
-    std::shared_ptr<FixedListenEvents> listen = std::make_shared<FixedListenEvents>();
+    std::shared_ptr<RecordingLoginItems> loginItems = std::make_shared<RecordingLoginItems>();
+    std::shared_ptr<FakeCaptureAccess> capture = std::make_shared<FakeCaptureAccess>();
+    std::shared_ptr<ScriptedListenEvents> listen = std::make_shared<ScriptedListenEvents>();
     std::shared_ptr<AppIconManager> iconManager = std::make_shared<AppIconManager>(defaults, icon);
     std::shared_ptr<AppearanceStore> appearance = std::make_shared<AppearanceStore>(defaults);
     std::shared_ptr<OutputDeviceStore> devices = OutputDeviceStore::create(hardware, defaults, time.loop);
