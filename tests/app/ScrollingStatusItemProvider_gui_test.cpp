@@ -14,11 +14,8 @@
 #include "platform/audio/sim/SimulatedAudioHardware.h"
 #include "platform/desktop/PreferredStatusItemProvider.h"
 #include "platform/desktop/StatusNotifierStatusItem.h"
-#include "support/DBusCalls.h"
-#include "support/FakeStatusNotifierWatcher.h"
-#include "support/PrivateSessionBus.h"
 #include "support/VirtualTime.h"
-#include "tests/platform/desktop/QtTestApplication.h"
+#include "tests/platform/desktop/StatusNotifierBusTest.h"
 
 namespace tembrel {
 namespace {
@@ -104,18 +101,11 @@ struct StubDismissSources final : DismissSources {
 
 // The program's tray icon on a private session bus with a stand-in watcher,
 // scrolling into a real master volume store over simulated hardware.
-class TrayScrollTest : public ::testing::Test {
+class TrayScrollTest : public test::StatusNotifierBusTest {
 protected:
     void SetUp() override {
-        test::qtApplication();
-        ASSERT_FALSE(bus_.address().empty());
-        const QString address = QString::fromStdString(bus_.address());
-        itemBus = QDBusConnection::connectToBus(address, QStringLiteral("item"));
-        watcherBus = QDBusConnection::connectToBus(address, QStringLiteral("watcher"));
-        hostBus = QDBusConnection::connectToBus(address, QStringLiteral("host"));
-        ASSERT_TRUE(itemBus.isConnected() && watcherBus.isConnected() && hostBus.isConnected());
-        watcher = std::make_unique<test::FakeStatusNotifierWatcher>(watcherBus);
-
+        StatusNotifierBusTest::SetUp();
+        if (HasFatalFailure()) return;
         settings.setScrollToAdjust(true);
         master->setGain(0.5f);
         StatusItemScroll::Geometry geometry;
@@ -132,13 +122,6 @@ protected:
                 std::make_shared<StatusNotifierStatusItemProvider>(itemBus), std::make_shared<FallbackProvider>()}),
             ScrollingStatusItemProvider::outputVolumeScroll(settings, scroll));
     }
-    void TearDown() override {
-        watcher.reset();
-        QDBusConnection::disconnectFromBus(QStringLiteral("item"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("watcher"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("host"));
-    }
-
     // The display modes as the program runs them, with this tray icon provider.
     std::shared_ptr<DisplayModeController> makeController() {
         DisplayModeController::Parts parts{std::make_shared<StubViews>(desktop), std::make_shared<StubApplication>(),
@@ -147,18 +130,10 @@ protected:
         return DisplayModeController::create(std::move(parts), vt.loop);
     }
 
+    // A call to the item the watcher heard of last.
     QDBusMessage callItem(const QString& member, const QVariantList& arguments) {
-        return test::callAndWait(hostBus, test::methodCall(watcher->registeredItems.last(),
-                                                           QStringLiteral("/StatusNotifierItem"),
-                                                           QStringLiteral("org.kde.StatusNotifierItem"), member,
-                                                           arguments));
+        return StatusNotifierBusTest::callItem(watcher->registeredItems.last(), member, arguments);
     }
-
-    test::PrivateSessionBus bus_;
-    QDBusConnection itemBus{QString()};
-    QDBusConnection watcherBus{QString()};
-    QDBusConnection hostBus{QString()};
-    std::unique_ptr<test::FakeStatusNotifierWatcher> watcher;
 
     test::VirtualTime vt;
     SimulatedAudioHardware hw{vt.loop};

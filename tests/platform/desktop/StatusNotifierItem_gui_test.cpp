@@ -14,10 +14,7 @@
 #include <vector>
 
 #include "platform/desktop/StatusNotifierItem.h"
-#include "tests/platform/desktop/QtTestApplication.h"
-#include "tests/support/DBusCalls.h"
-#include "tests/support/FakeStatusNotifierWatcher.h"
-#include "tests/support/PrivateSessionBus.h"
+#include "tests/platform/desktop/StatusNotifierBusTest.h"
 
 namespace tembrel {
 namespace {
@@ -35,36 +32,16 @@ public Q_SLOTS:
     void count() { ++seen; }
 };
 
-// A private bus with three connections: our item's, the tray watcher's and
-// the tray host's (the test, calling the item as a panel would).
-class StatusNotifierItemTest : public ::testing::Test {
+class StatusNotifierItemTest : public test::StatusNotifierBusTest {
 protected:
-    void SetUp() override {
-        test::qtApplication();
-        ASSERT_FALSE(bus_.address().empty());
-        const QString address = QString::fromStdString(bus_.address());
-        itemBus = QDBusConnection::connectToBus(address, QStringLiteral("item"));
-        watcherBus = QDBusConnection::connectToBus(address, QStringLiteral("watcher"));
-        hostBus = QDBusConnection::connectToBus(address, QStringLiteral("host"));
-        ASSERT_TRUE(itemBus.isConnected() && watcherBus.isConnected() && hostBus.isConnected());
-        watcher = std::make_unique<test::FakeStatusNotifierWatcher>(watcherBus);
-    }
-    void TearDown() override {
-        watcher.reset();
-        QDBusConnection::disconnectFromBus(QStringLiteral("item"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("watcher"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("host"));
-    }
-
     QDBusMessage callItem(const StatusNotifierItem& item, const QString& member, const QVariantList& arguments) {
-        return callAndWait(hostBus, methodCall(item.serviceName(), QStringLiteral("/StatusNotifierItem"),
-                                               QStringLiteral("org.kde.StatusNotifierItem"), member, arguments));
+        return StatusNotifierBusTest::callItem(item.serviceName(), member, arguments);
     }
     QVariantMap allProperties(const StatusNotifierItem& item) {
         const QDBusMessage reply =
-            callAndWait(hostBus, methodCall(item.serviceName(), QStringLiteral("/StatusNotifierItem"),
-                                            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"),
-                                            {QStringLiteral("org.kde.StatusNotifierItem")}));
+            StatusNotifierBusTest::callItem(item.serviceName(), QStringLiteral("GetAll"),
+                                            {QStringLiteral("org.kde.StatusNotifierItem")},
+                                            QStringLiteral("org.freedesktop.DBus.Properties"));
         EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
         if (reply.arguments().isEmpty()) return {};
         return qdbus_cast<QVariantMap>(reply.arguments().first().value<QDBusArgument>());
@@ -74,11 +51,6 @@ protected:
         return owner.isValid() && owner.value() == itemBus.baseService();
     }
 
-    test::PrivateSessionBus bus_;
-    QDBusConnection itemBus{QString()};
-    QDBusConnection watcherBus{QString()};
-    QDBusConnection hostBus{QString()};
-    std::unique_ptr<test::FakeStatusNotifierWatcher> watcher;
 };
 
 TEST_F(StatusNotifierItemTest, AWatcherCountsOnlyWhileItOwnsItsName) {

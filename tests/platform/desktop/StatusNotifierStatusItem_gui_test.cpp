@@ -14,16 +14,11 @@
 
 #include "platform/desktop/PreferredStatusItemProvider.h"
 #include "platform/desktop/StatusNotifierStatusItem.h"
-#include "tests/platform/desktop/QtTestApplication.h"
-#include "tests/support/DBusCalls.h"
-#include "tests/support/FakeStatusNotifierWatcher.h"
-#include "tests/support/PrivateSessionBus.h"
+#include "tests/platform/desktop/StatusNotifierBusTest.h"
 
 namespace tembrel {
 namespace {
 
-using test::callAndWait;
-using test::methodCall;
 
 // The tray icon the program falls back to, as a test sees it.
 class FallbackItem final : public StatusItem {
@@ -45,34 +40,12 @@ public:
     std::unique_ptr<StatusItem> makeStatusItem() override { return std::make_unique<FallbackItem>(); }
 };
 
-class StatusNotifierStatusItemTest : public ::testing::Test {
+class StatusNotifierStatusItemTest : public test::StatusNotifierBusTest {
 protected:
-    void SetUp() override {
-        test::qtApplication();
-        ASSERT_FALSE(bus_.address().empty());
-        const QString address = QString::fromStdString(bus_.address());
-        itemBus = QDBusConnection::connectToBus(address, QStringLiteral("item"));
-        watcherBus = QDBusConnection::connectToBus(address, QStringLiteral("watcher"));
-        hostBus = QDBusConnection::connectToBus(address, QStringLiteral("host"));
-        ASSERT_TRUE(itemBus.isConnected() && watcherBus.isConnected() && hostBus.isConnected());
-        watcher = std::make_unique<test::FakeStatusNotifierWatcher>(watcherBus);
-    }
-    void TearDown() override {
-        watcher.reset();
-        QDBusConnection::disconnectFromBus(QStringLiteral("item"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("watcher"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("host"));
-    }
-
-    QDBusMessage callItem(const QString& service, const QString& member, const QVariantList& arguments) {
-        return callAndWait(hostBus, methodCall(service, QStringLiteral("/StatusNotifierItem"),
-                                               QStringLiteral("org.kde.StatusNotifierItem"), member, arguments));
-    }
     QVariant property(const QString& service, const QString& name) {
         const QDBusMessage reply =
-            callAndWait(hostBus, methodCall(service, QStringLiteral("/StatusNotifierItem"),
-                                            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
-                                            {QStringLiteral("org.kde.StatusNotifierItem"), name}));
+            callItem(service, QStringLiteral("Get"), {QStringLiteral("org.kde.StatusNotifierItem"), name},
+                     QStringLiteral("org.freedesktop.DBus.Properties"));
         EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
         return reply.arguments().isEmpty() ? QVariant() : reply.arguments().first().value<QDBusVariant>().variant();
     }
@@ -81,11 +54,6 @@ protected:
         return registered.isValid() && registered.value();
     }
 
-    test::PrivateSessionBus bus_;
-    QDBusConnection itemBus{QString()};
-    QDBusConnection watcherBus{QString()};
-    QDBusConnection hostBus{QString()};
-    std::unique_ptr<test::FakeStatusNotifierWatcher> watcher;
 };
 
 TEST_F(StatusNotifierStatusItemTest, OurItemWhereAWatcherIsPresentQtsTrayIconWhereNot) {
