@@ -22,31 +22,13 @@
 #include <vector>
 
 #include "app/hud/QtVolumeHUDPanel.h"
-#include "support/XvfbServer.h"
+#include "support/XcbApplication.h"
 
 namespace tembrel {
 namespace {
 
-// One private X server and one Qt application on it for the whole binary.
-QApplication& xcbApplication() {
-    static test::XvfbServer xvfb;
-    static int argc = 3;
-    static char name[] = "hud-x11-test";
-    static char platformFlag[] = "-platform";
-    static char platform[] = "xcb";
-    static char* argv[] = {name, platformFlag, platform, nullptr};
-    static QApplication* app = [] {
-        xvfb.exportDisplay();
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
-bool waitFor(const std::function<bool()>& condition) {
-    const QDeadlineTimer deadline(5000);
-    while (!condition() && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
+using test::waitFor;
+using test::xcbApplication;
 
 xcb_connection_t* connection() {
     return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();

@@ -19,33 +19,15 @@
 
 #include "app/appearance/AppImages.h"
 #include "platform/input/SimulatedHotKeyService.h"
-#include "support/XvfbServer.h"
+#include "support/XcbApplication.h"
 #include "ui/shortcuts/RecorderButton.h"
 #include "ui/shortcuts/ShortcutsView.h"
 
 namespace tembrel {
 namespace {
 
-// One private X server and one Qt application on it for the whole binary.
-QApplication& xcbApplication() {
-    static test::XvfbServer xvfb;
-    static int argc = 3;
-    static char name[] = "recorder-x11-test";
-    static char platformFlag[] = "-platform";
-    static char platform[] = "xcb";
-    static char* argv[] = {name, platformFlag, platform, nullptr};
-    static QApplication* app = [] {
-        xvfb.exportDisplay();
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
-bool waitFor(const std::function<bool()>& condition) {
-    const QDeadlineTimer deadline(5000);
-    while (!condition() && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
+using test::waitFor;
+using test::xcbApplication;
 
 // Holds the modifiers down, presses and releases the key, lets go of the modifiers.
 void typeOnX(std::initializer_list<KeySym> modifiers, KeySym key) {
