@@ -72,7 +72,9 @@ void HotKeyManager::registerAll() {
                                                               EventHotKeyID{signature, hotKeyID(action)}, 0, ref);
         if (status == noErr && ref) {
             registered_.push_back(ref);
-        } else {
+        } else if (status != hotKeysUnavailableErr) {
+            // Where no key can be grabbed at all, the service has said why once;
+            // a line per binding would blame other programs.
             // The label is stored text: composed here, logged as plain text.
             logLine("Tembrel: couldn't register shortcut " + combo.displayString() + " (" +
                     std::to_string(status) + ") — probably in use by another app");

@@ -1,7 +1,6 @@
 #include "platform/input/x11/X11HotKeyService.h"
 
-#include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
+#include <QCoreApplication>
 
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
@@ -12,6 +11,7 @@
 
 #include "platform/input/KeyCodeTable.h"
 #include "platform/input/UnavailableHotKeyService.h"
+#include "platform/input/x11/ApplicationX11Connection.h"
 
 namespace tembrel {
 
@@ -32,15 +32,9 @@ std::size_t variantCount(std::uint16_t numLock) { return numLock ? 4 : 2; }
 }  // namespace
 
 std::shared_ptr<HotKeyService> X11HotKeyService::createForApplication() {
-    if (qGuiApp) {
-        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
-            if (auto* connection = x11->connection()) return std::make_shared<X11HotKeyService>(connection);
-        }
-        return std::make_shared<UnavailableHotKeyService>(
-            "no X11 display (the desktop runs on \"" + QGuiApplication::platformName().toStdString() +
-            "\", which offers programs no global key grabs)");
-    }
-    return std::make_shared<UnavailableHotKeyService>("no graphical session");
+    ApplicationX11Connection x11 = applicationX11Connection();
+    if (x11.connection) return std::make_shared<X11HotKeyService>(x11.connection);
+    return std::make_shared<UnavailableHotKeyService>(std::move(x11.unavailable));
 }
 
 X11HotKeyService::X11HotKeyService(xcb_connection_t* connection) : connection_(connection) {

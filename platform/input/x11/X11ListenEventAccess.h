@@ -1,25 +1,26 @@
 #pragma once
 
-#include <optional>
-#include <string>
-
 #include "platform/input/ListenEventAccess.h"
+
+struct xcb_connection_t;
 
 namespace tembrel {
 
-// On X11 key events can be observed whenever the display is reachable; there
-// is nobody to ask, so a request changes nothing.
+// Key events can be observed exactly where the hot keys can grab keys: on the
+// application's X connection, while its server answers. There is nobody to
+// ask, so a request changes nothing.
 class X11ListenEventAccess final : public ListenEventAccess {
 public:
-    // display: an X display name (":3"); none means the DISPLAY environment variable.
-    explicit X11ListenEventAccess(std::optional<std::string> display = std::nullopt);
+    // The application's own connection, looked up at every preflight.
+    X11ListenEventAccess() = default;
+    // A connection of the caller's, which outlives this object.
+    explicit X11ListenEventAccess(xcb_connection_t* connection) : connection_(connection) {}
 
-    // Opens and closes a connection to the display.
     bool preflight() const override;
     void request() override {}
 
 private:
-    std::optional<std::string> display_;
+    xcb_connection_t* connection_ = nullptr;
 };
 
 }  // namespace tembrel

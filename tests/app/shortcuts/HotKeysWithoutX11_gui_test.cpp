@@ -14,14 +14,6 @@
 namespace tembrel {
 namespace {
 
-std::vector<std::string> refusalLines() {
-    std::vector<std::string> lines;
-    for (const char* shown : {"⌃⌥↑", "⌃⌥↓", "⌃⌥M", "⌃⌥⇧↑", "⌃⌥⇧↓", "⌃⌥⇧M", "⌃⌥P"})
-        lines.push_back(std::string("Tembrel: couldn't register shortcut ") + shown +
-                        " (-9868) — probably in use by another app");
-    return lines;
-}
-
 // Runs with Qt's offscreen platform: a desktop without X11, as a Wayland
 // session without XWayland is to this program.
 TEST(HotKeysWithoutX11, EveryRegistrationFailsAndTheReasonIsLoggedOnce) {
@@ -51,10 +43,10 @@ TEST(HotKeysWithoutX11, EveryRegistrationFailsAndTheReasonIsLoggedOnce) {
         CapturingLogSink log;
         manager.setEnabled(true);
         manager.registerAll();
-        std::vector<std::string> expected{"Tembrel: global keyboard shortcuts are unavailable: " + c.reason};
-        for (int round = 0; round < 2; ++round)
-            for (const auto& line : refusalLines()) expected.push_back(line);
-        EXPECT_EQ(log.lines(), expected) << c.name;
+        // One line that says why, not one per binding blaming other programs.
+        EXPECT_EQ(log.lines(),
+                  std::vector<std::string>{"Tembrel: global keyboard shortcuts are unavailable: " + c.reason})
+            << c.name;
         EXPECT_TRUE(manager.registered().empty()) << c.name;
         EXPECT_EQ(manager.combos().value(), HotKeyManager::defaultCombos()) << c.name << ": bindings stay";
 
@@ -62,6 +54,7 @@ TEST(HotKeysWithoutX11, EveryRegistrationFailsAndTheReasonIsLoggedOnce) {
         manager.setCombo(KeyCombo{96, 0, "F5"}, ShortcutAction::nextPreset);
         EXPECT_EQ(manager.combos().value().at(ShortcutAction::nextPreset), (KeyCombo{96, 0, "F5"})) << c.name;
         EXPECT_TRUE(defaults.dataValue(HotKeyManager::key)) << c.name;
+        EXPECT_EQ(log.lines().size(), 1u) << c.name << ": registering again adds nothing";
         manager.setEnabled(false);
         EXPECT_EQ(actions, 0) << c.name;
     }
