@@ -4,6 +4,9 @@
 //               over, then it stays until its standard input ends;
 //   second run: "start 2 previous=<gone|zombie|running> fds=<n> sigterm-blocked=<0|1>
 //               exe=<path> args=<arguments after the record file, separated by 0x1f>".
+// With RELAUNCH_PROBE_REMOVE_SELF set, the first run removes its own program
+// file before it restarts (as an uninstall would) and records "restart failed"
+// when the restart leaves it running.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -66,6 +69,11 @@ int main(int argc, char** argv) {
         sigaddset(&term, SIGTERM);
         ::sigprocmask(SIG_BLOCK, &term, nullptr);
 
+        if (std::getenv("RELAUNCH_PROBE_REMOVE_SELF")) {
+            std::error_code error;
+            std::filesystem::remove(std::filesystem::read_symlink("/proc/self/exe", error));
+            if (error) return 3;
+        }
         bool terminating = false;
         tembrel::restartApp([&] {
             terminating = true;

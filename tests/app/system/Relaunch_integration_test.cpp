@@ -82,5 +82,41 @@ TEST(Relaunch, TheHelperStartsTheProgramAgainOnlyAfterTheFirstHasEnded) {
     EXPECT_TRUE(has(started, " exe=" + probe.string() + " args=")) << started;
 }
 
+// An uninstall (or an upgrade that moved the program) took the program file
+// away: the restart says so once and the program goes on.
+TEST(Relaunch, AProgramWhoseFileIsGoneSaysSoAndKeepsRunning) {
+    test::TemporaryDirectory dir;
+    const fs::path probe = dir.path() / "relaunch probe";
+    fs::copy_file(RELAUNCH_PROBE, probe);
+    const fs::path record = dir.path() / "record";
+    const fs::path log = dir.path() / "log";
+
+    std::vector<std::string> command{probe.string(), record.string()};
+    std::vector<char*> argv;
+    for (std::string& s : command) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    std::vector<char*> environment;
+    for (char** e = environ; *e; ++e) environment.push_back(*e);
+    std::string removeSelf = "RELAUNCH_PROBE_REMOVE_SELF=1";
+    environment.push_back(removeSelf.data());
+    environment.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, probe.c_str(), &actions, nullptr, argv.data(), environment.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+
+    EXPECT_FALSE(fs::exists(probe));
+    const std::string text = readWholeFile(record).bytes;
+    EXPECT_TRUE(has(text, "restart failed")) << text;
+    EXPECT_FALSE(has(text, "terminating")) << text;
+    EXPECT_EQ(readWholeFile(log).bytes,
+              "<5>Tembrel: can't restart: " + probe.string() + " is no longer there; this one keeps running\n");
+}
+
 }  // namespace
 }  // namespace tembrel

@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/system/Relaunch.h"
 #include "platform/system/ProgramCommand.h"
+#include "support/TemporaryDirectory.h"
 
 namespace tembrel {
 namespace {
@@ -20,7 +22,13 @@ TEST(Relaunch, TerminatesOnlyOnceTheHelperStarted) {
         bool expectSpawn;
         bool expectTerminate;
     };
-    const std::vector<std::string> command{"/opt/Tembrel Apps/tembrel", "--demo"};
+    // An executable file at a path with spaces.
+    test::TemporaryDirectory dir;
+    const std::filesystem::path program = dir.path() / "Tembrel Apps" / "tembrel";
+    std::filesystem::create_directories(program.parent_path());
+    std::ofstream(program) << "#!/bin/sh\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const std::vector<std::string> command{program.string(), "--demo"};
     const Case cases[] = {
         {"helper started", command, true, true, true},
         {"helper could not start: the program keeps running", command, false, true, false},
