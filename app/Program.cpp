@@ -89,32 +89,18 @@ Preferences& makePreferences(RunLoop& loop) {
 // Reaches a running instance, or becomes the one later starts reach. Returns
 // the exit status when this start should end here.
 std::optional<int> handOverToRunningInstance(SingleInstanceChannel& instance) {
-    using Reach = SingleInstanceChannel::Reach;
-    using Listen = SingleInstanceChannel::Listen;
-    switch (instance.reachRunningInstance()) {
-        case Reach::answered:
+    using Start = SingleInstanceChannel::Start;
+    switch (instance.start()) {
+        case Start::running:
+        case Start::unguarded:
+            return std::nullopt;
+        case Start::broughtForward:
             logLine("Tembrel: already running; brought the running one forward");
             return 0;
-        case Reach::unresponsive:
+        case Start::unresponsive:
             // Never two at once: both would tap the same applications.
             logLine("Tembrel: another instance is running but does not answer; not starting a second one");
             return 1;
-        case Reach::nobody:
-            break;
-    }
-    switch (instance.listen()) {
-        case Listen::listening:
-            return std::nullopt;
-        case Listen::taken:
-            // Started at the same moment as another one, which got there first.
-            if (instance.reachRunningInstance() == Reach::answered) {
-                logLine("Tembrel: already running; brought the running one forward");
-                return 0;
-            }
-            logLine("Tembrel: another instance is starting; not starting a second one");
-            return 1;
-        case Listen::failed:
-            return std::nullopt;
     }
     return std::nullopt;
 }
@@ -191,12 +177,13 @@ int runProgram(int argc, char** argv, const ProgramViews& views) {
 
     // A second start brings the running one forward and ends.
     const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
-    const std::optional<std::string> socketPath =
-        SingleInstanceChannel::socketPath(runtimeDir ? std::optional<std::string>(runtimeDir) : std::nullopt,
-                                          ::geteuid());
+    std::string refused;
+    const std::optional<std::string> socketPath = SingleInstanceChannel::socketPath(
+        runtimeDir ? std::optional<std::string>(runtimeDir) : std::nullopt, ::geteuid(), "/tmp", &refused);
     std::unique_ptr<SingleInstanceChannel> channel;
     if (socketPath) channel = std::make_unique<SingleInstanceChannel>(QString::fromStdString(*socketPath));
-    if (!channel) logLine("Tembrel: no private runtime folder; a second start will not find this one");
+    // Runs all the same: refusing to start would let another user keep us from running at all.
+    if (!channel) logLine("Tembrel: no private runtime folder (" + refused + "); a second start will not find this one");
     if (channel) {
         if (const std::optional<int> status = handOverToRunningInstance(*channel)) return *status;
     }

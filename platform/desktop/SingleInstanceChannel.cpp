@@ -7,10 +7,13 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/core/Log.h"
+#include "platform/prefs/FileLock.h"
 
 namespace tembrel {
 
@@ -30,14 +33,19 @@ bool isPrivateFolder(const std::string& path, uid_t uid) {
 }  // namespace
 
 std::optional<std::string> SingleInstanceChannel::socketPath(const std::optional<std::string>& runtimeDir,
-                                                             uid_t uid, const std::string& fallbackParent) {
+                                                             uid_t uid, const std::string& fallbackParent,
+                                                             std::string* refused) {
     if (runtimeDir && !runtimeDir->empty() && runtimeDir->front() == '/' && isPrivateFolder(*runtimeDir, uid)) {
         return *runtimeDir + "/" + socketName;
     }
     const std::string folder = fallbackParent + "/tembrel-" + std::to_string(uid);
-    // An existing folder is used only when it passes the same check.
+    // An existing folder is used only when it passes the same check: one made
+    // first by another user must not hold our socket or our lock.
     ::mkdir(folder.c_str(), 0700);
-    if (!isPrivateFolder(folder, uid)) return std::nullopt;
+    if (!isPrivateFolder(folder, uid)) {
+        if (refused) *refused = folder + " is not a folder of this user's alone";
+        return std::nullopt;
+    }
     return folder + "/" + socketName;
 }
 
@@ -70,6 +78,28 @@ SingleInstanceChannel::Reach SingleInstanceChannel::reachRunningInstance() {
     return socket.readLine(maxRequestSize) == reopenAnswer ? Reach::answered : Reach::unresponsive;
 }
 
+SingleInstanceChannel::Start SingleInstanceChannel::start() {
+    // Held until this start listens or gives way; closing it releases it.
+    const FileLock turn(std::filesystem::path(path_.toStdString()).parent_path() / lockName);
+    switch (reachRunningInstance()) {
+        case Reach::answered:
+            return Start::broughtForward;
+        case Reach::unresponsive:
+            return Start::unresponsive;
+        case Reach::nobody:
+            break;
+    }
+    switch (listen()) {
+        case Listen::listening:
+            return Start::running;
+        case Listen::taken:
+            return reachRunningInstance() == Reach::answered ? Start::broughtForward : Start::unresponsive;
+        case Listen::failed:
+            break;
+    }
+    return Start::unguarded;
+}
+
 SingleInstanceChannel::Listen SingleInstanceChannel::listen() {
     // Bound here rather than by QLocalServer, which would replace a live socket
     // file: bind() refuses a path that exists, and only a file nobody answers
@@ -95,6 +125,11 @@ SingleInstanceChannel::Listen SingleInstanceChannel::listen() {
         }
         ::unlink(path.constData());
         bound = bindSocket();
+        // Someone bound it between our unlink and bind: another start got there first.
+        if (!bound && errno == EADDRINUSE) {
+            ::close(fd);
+            return Listen::taken;
+        }
     }
     if (!bound || ::chmod(path.constData(), 0600) != 0 || ::listen(fd, SOMAXCONN) != 0) {
         logLine(std::string("Tembrel: cannot listen for a second start: ") + std::strerror(errno));
@@ -116,11 +151,20 @@ SingleInstanceChannel::Listen SingleInstanceChannel::listen() {
 void SingleInstanceChannel::acceptConnections() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!peerRunsAs(static_cast<int>(socket->socketDescriptor()), ::geteuid())) {
+        // Real starts come one at a time and ask at once; many open connections
+        // are someone holding our descriptors.
+        if (connections_ >= maxConnections ||
+            !peerRunsAs(static_cast<int>(socket->socketDescriptor()), ::geteuid())) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
+        ++connections_;
+        connect(socket, &QObject::destroyed, this, [this] { --connections_; });
+        QTimer::singleShot(answerTimeoutMs_, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
         if (socket->bytesAvailable() > 0) readRequest(socket);
     }

@@ -1,18 +1,35 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QLocalSocket>
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/desktop/SingleInstanceChannel.h"
+#include "support/ForkedChild.h"
 #include "support/TemporaryDirectory.h"
 #include "tests/platform/desktop/QtTestApplication.h"
+
+extern char** environ;
 
 namespace tembrel {
 namespace {
@@ -58,8 +75,32 @@ TEST(SingleInstanceChannel, TheSocketLivesOnlyInAFolderClosedToOthers) {
 TEST(SingleInstanceChannel, AFallbackFolderOthersCanEnterIsNotUsed) {
     test::TemporaryDirectory tmp;
     const uid_t uid = ::geteuid();
-    makeFolder(tmp.path() / ("tembrel-" + std::to_string(uid)), 0777);
-    EXPECT_EQ(SingleInstanceChannel::socketPath(std::nullopt, uid, tmp.path().string()), std::nullopt);
+    // Made by this test's user, so a folder for another uid stands for one
+    // that someone else made first.
+    const uid_t other = uid + 1;
+    struct Case {
+        const char* name;
+        uid_t uid;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"open to everyone", uid, [](const fs::path& f) { makeFolder(f, 0777); }},
+        {"readable by others", uid, [](const fs::path& f) { makeFolder(f, 0755); }},
+        {"open to the group", uid, [](const fs::path& f) { makeFolder(f, 0770); }},
+        {"owned by another user", other, [](const fs::path& f) { makeFolder(f, 0700); }},
+        {"a link to a private folder", uid,
+         [&](const fs::path& f) { fs::create_directory_symlink(makeFolder(tmp.path() / "mine", 0700), f); }},
+        {"a file", uid, [](const fs::path& f) { std::ofstream(f) << ""; }},
+    };
+    for (const Case& c : cases) {
+        const fs::path parent = makeFolder(tmp.path() / c.name, 0755);
+        const fs::path folder = parent / ("tembrel-" + std::to_string(c.uid));
+        c.make(folder);
+        std::string refused;
+        EXPECT_EQ(SingleInstanceChannel::socketPath(std::nullopt, c.uid, parent.string(), &refused), std::nullopt)
+            << c.name;
+        EXPECT_EQ(refused, folder.string() + " is not a folder of this user's alone") << c.name;
+    }
 }
 
 struct ChannelTest : ::testing::Test {
@@ -176,6 +217,143 @@ TEST_F(ChannelTest, OtherRequestsAreNotActedOn) {
         client.join();
     }
     EXPECT_EQ(reopened, 0);
+}
+
+int openDescriptors() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
+TEST_F(ChannelTest, ConnectionsThatSayNothingAreClosedAndHoldFewDescriptors) {
+    SingleInstanceChannel first(path, 500);
+    int reopened = 0;
+    ASSERT_EQ(first.listen(), Listen::listening);
+    first.setReopenHandler([&] { ++reopened; });
+    const int before = openDescriptors();
+
+    // Another process of ours opens 1000 connections and never writes; each
+    // must be closed by the running one.
+    const std::string socketPath = path.toStdString();
+    test::ForkedChild clients([&]() -> std::string {
+        constexpr int count = 1000;
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = std::max<rlim_t>(limit.rlim_cur, std::min<rlim_t>(limit.rlim_max, count + 64));
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+        std::vector<pollfd> open;
+        for (int i = 0; i < count; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+                return "connection " + std::to_string(i) + ": " + std::strerror(errno);
+            open.push_back({fd, POLLIN, 0});
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!open.empty() && std::chrono::steady_clock::now() < deadline) {
+            if (::poll(open.data(), open.size(), 100) <= 0) continue;
+            std::erase_if(open, [](const pollfd& p) {
+                char byte;
+                if (!p.revents || ::read(p.fd, &byte, 1) > 0) return false;
+                ::close(p.fd);
+                return true;
+            });
+        }
+        return open.empty() ? "" : std::to_string(open.size()) + " connections still open";
+    });
+    std::atomic<bool> finished{false};
+    std::string problems;
+    std::thread waiter([&] {
+        problems = clients.wait();
+        finished = true;
+    });
+    int most = before;
+    EXPECT_TRUE(test::spinUntil(
+        [&] {
+            most = std::max(most, openDescriptors());
+            return finished.load();
+        },
+        60000));
+    waiter.join();
+    EXPECT_EQ(problems, "");
+    // The connections served at once, and one being turned away.
+    EXPECT_LE(most - before, SingleInstanceChannel::maxConnections + 1) << "descriptors held at most";
+
+    // It still serves a real start.
+    EXPECT_EQ(reachFromAnotherThread(), Reach::answered);
+    EXPECT_EQ(reopened, 1);
+}
+
+// A started probe program (SingleInstanceProbe.cpp); its first line says how its start went.
+class Probe {
+public:
+    explicit Probe(const std::string& socket) {
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        std::string program = SINGLE_INSTANCE_PROBE, argument = socket;
+        char* argv[] = {program.data(), argument.data(), nullptr};
+        const int rc = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        output_ = out[0];
+        if (rc != 0) throw std::runtime_error("could not start the probe");
+    }
+    ~Probe() {
+        killHard();
+        ::close(output_);
+    }
+    Probe(const Probe&) = delete;
+    Probe& operator=(const Probe&) = delete;
+
+    // Empty when the probe ended or said nothing within the limit (a guard against a hang).
+    std::string firstLine() {
+        std::string line;
+        pollfd readable{output_, POLLIN, 0};
+        while (::poll(&readable, 1, 30000) > 0) {
+            char c;
+            if (::read(output_, &c, 1) != 1 || c == '\n') break;
+            line.push_back(c);
+        }
+        return line;
+    }
+    // As kill -9: no chance to remove the socket file.
+    void killHard() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int output_ = -1;
+};
+
+TEST(SingleInstanceProcesses, TwoStartsAtOnceOverAStaleSocketLeaveExactlyOneRunning) {
+    test::TemporaryDirectory tmp;
+    const std::string socket = (tmp.path() / "tembrel.socket").string();
+    {
+        Probe killed(socket);
+        ASSERT_EQ(killed.firstLine(), "running");
+    }
+    ASSERT_TRUE(fs::exists(socket)) << "a killed instance leaves its socket file";
+    for (int round = 0; round < 30; ++round) {
+        Probe a(socket);
+        Probe b(socket);
+        const std::string said[] = {a.firstLine(), b.firstLine()};
+        int running = 0;
+        for (const std::string& s : said) {
+            if (s == "running" || s == "unguarded") ++running;
+            else EXPECT_TRUE(s == "broughtForward" || s == "unresponsive") << "round " << round << ": " << s;
+        }
+        ASSERT_EQ(running, 1) << "round " << round << ": " << said[0] << ", " << said[1];
+        // The one running is killed as the first was: the next round starts over its stale socket.
+    }
 }
 
 TEST(PeerCredentials, ThePeerOfALocalSocketRunsAsThisUser) {

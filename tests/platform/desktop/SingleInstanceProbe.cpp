@@ -1,0 +1,25 @@
+// A small program the single-instance test starts several times at once over
+// the same socket: it writes how its start went ("running", "broughtForward",
+// "unresponsive" or "unguarded") as one line to its standard output, and the
+// running one then serves later starts until it is killed.
+#include <QCoreApplication>
+#include <QString>
+#include <cstdio>
+
+#include "platform/desktop/SingleInstanceChannel.h"
+
+int main(int argc, char** argv) {
+    if (argc < 2) return 2;
+    QCoreApplication application(argc, argv);
+    tembrel::SingleInstanceChannel channel(QString::fromLocal8Bit(argv[1]));
+    using Start = tembrel::SingleInstanceChannel::Start;
+    const Start start = channel.start();
+    const char* said = start == Start::running          ? "running"
+                       : start == Start::broughtForward ? "broughtForward"
+                       : start == Start::unresponsive   ? "unresponsive"
+                                                        : "unguarded";
+    std::printf("%s\n", said);
+    std::fflush(stdout);
+    if (start != Start::running) return 0;
+    return QCoreApplication::exec();
+}
