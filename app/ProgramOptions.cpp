@@ -20,10 +20,11 @@ std::optional<ProgramOptions> ProgramOptions::parse(const std::vector<std::strin
 const char* ProgramOptions::usage() {
     return "Usage: tembrel [--demo] [--help]\n"
            "\n"
-           "A per-application volume mixer.\n"
+           "A per-application volume mixer: taps the applications playing through\n"
+           "PipeWire and plays each one back with its own volume, mute and tone.\n"
            "\n"
            "  --demo   play the built-in demo applications on simulated audio hardware\n"
-           "           (also what runs without the option, until the real audio back end is in)\n"
+           "           (also what runs when no PipeWire daemon answers)\n"
            "  --help   show this text and exit\n"
            "\n"
            "Starting it while it runs brings the running one forward.\n"
