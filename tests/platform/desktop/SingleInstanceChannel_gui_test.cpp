@@ -286,32 +286,42 @@ TEST_F(ChannelTest, ConnectionsThatSayNothingAreClosedAndHoldFewDescriptors) {
     EXPECT_EQ(reopened, 1);
 }
 
-// A started probe program (SingleInstanceProbe.cpp); its first line says how its start went.
+// A started probe program (SingleInstanceProbe.cpp): it says "ready", begins
+// when told to, and its next line says how its start went.
 class Probe {
 public:
     explicit Probe(const std::string& socket) {
         int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        int in[2];
+        if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
         std::string program = SINGLE_INSTANCE_PROBE, argument = socket;
         char* argv[] = {program.data(), argument.data(), nullptr};
         const int rc = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
+        ::close(in[0]);
         output_ = out[0];
+        input_ = in[1];
         if (rc != 0) throw std::runtime_error("could not start the probe");
     }
     ~Probe() {
         killHard();
         ::close(output_);
+        ::close(input_);
+    }
+    void begin() {
+        const char go = '\n';
+        ASSERT_EQ(::write(input_, &go, 1), 1);
     }
     Probe(const Probe&) = delete;
     Probe& operator=(const Probe&) = delete;
 
     // Empty when the probe ended or said nothing within the limit (a guard against a hang).
-    std::string firstLine() {
+    std::string nextLine() {
         std::string line;
         pollfd readable{output_, POLLIN, 0};
         while (::poll(&readable, 1, 30000) > 0) {
@@ -332,6 +342,7 @@ public:
 private:
     pid_t pid_ = -1;
     int output_ = -1;
+    int input_ = -1;
 };
 
 TEST(SingleInstanceProcesses, TwoStartsAtOnceOverAStaleSocketLeaveExactlyOneRunning) {
@@ -339,13 +350,19 @@ TEST(SingleInstanceProcesses, TwoStartsAtOnceOverAStaleSocketLeaveExactlyOneRunn
     const std::string socket = (tmp.path() / "tembrel.socket").string();
     {
         Probe killed(socket);
-        ASSERT_EQ(killed.firstLine(), "running");
+        ASSERT_EQ(killed.nextLine(), "ready");
+        killed.begin();
+        ASSERT_EQ(killed.nextLine(), "running");
     }
     ASSERT_TRUE(fs::exists(socket)) << "a killed instance leaves its socket file";
     for (int round = 0; round < 30; ++round) {
         Probe a(socket);
         Probe b(socket);
-        const std::string said[] = {a.firstLine(), b.firstLine()};
+        ASSERT_EQ(a.nextLine(), "ready");
+        ASSERT_EQ(b.nextLine(), "ready");
+        a.begin();
+        b.begin();
+        const std::string said[] = {a.nextLine(), b.nextLine()};
         int running = 0;
         for (const std::string& s : said) {
             if (s == "running" || s == "unguarded") ++running;

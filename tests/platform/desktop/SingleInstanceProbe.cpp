@@ -1,6 +1,7 @@
 // A small program the single-instance test starts several times at once over
-// the same socket: it writes how its start went ("running", "broughtForward",
-// "unresponsive" or "unguarded") as one line to its standard output, and the
+// the same socket. It writes "ready", waits for a byte on its standard input
+// (so that several begin at the same moment), then writes how its start went
+// ("running", "broughtForward", "unresponsive" or "unguarded") as one line; the
 // running one then serves later starts until it is killed.
 #include <QCoreApplication>
 #include <QString>
@@ -13,6 +14,9 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     tembrel::SingleInstanceChannel channel(QString::fromLocal8Bit(argv[1]));
     using Start = tembrel::SingleInstanceChannel::Start;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    if (std::getchar() == EOF) return 3;
     const Start start = channel.start();
     const char* said = start == Start::running          ? "running"
                        : start == Start::broughtForward ? "broughtForward"
