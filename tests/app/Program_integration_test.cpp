@@ -62,6 +62,10 @@ TEST_F(ProgramTest, WithoutAnyDisplayItRunsOffScreenAndEndsOnEachSignal) {
         run.signal(number);
         EXPECT_EQ(run.wait(), 0) << run.all();
         EXPECT_TRUE(run.waitForLine("3 taps torn down, 0 left")) << run.all();
+        // Off screen no key can be grabbed: one line says so, none blames another program.
+        EXPECT_NE(run.all().find("Tembrel: global keyboard shortcuts are unavailable"), std::string::npos)
+            << run.all();
+        EXPECT_EQ(run.all().find("couldn't register shortcut"), std::string::npos) << run.all();
     }
 }
 
