@@ -183,7 +183,8 @@ int runProgram(int argc, char** argv, const ProgramViews& views) {
     std::unique_ptr<SingleInstanceChannel> channel;
     if (socketPath) channel = std::make_unique<SingleInstanceChannel>(QString::fromStdString(*socketPath));
     // Runs all the same: refusing to start would let another user keep us from running at all.
-    if (!channel) logLine("Tembrel: no private runtime folder (" + refused + "); a second start will not find this one");
+    if (!channel)
+        logLine("Tembrel: no private runtime folder (" + refused + "); a second start will not find this one");
     if (channel) {
         if (const std::optional<int> status = handOverToRunningInstance(*channel)) return *status;
     }

@@ -125,8 +125,8 @@ SingleInstanceChannel::Listen SingleInstanceChannel::listen() {
         }
         ::unlink(path.constData());
         bound = bindSocket();
-        // Someone bound it between our unlink and bind: another start got there first.
-        if (!bound && errno == EADDRINUSE) {
+        // Something bound it between our unlink and bind: a start that got there first.
+        if (!bound) {
             ::close(fd);
             return Listen::taken;
         }
