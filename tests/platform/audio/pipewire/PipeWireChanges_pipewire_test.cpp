@@ -135,8 +135,8 @@ TEST(PipeWireChanges, ADefaultChangedElsewhereIsFollowedByTheRebuild) {
 
 // A restart is not the devices being unplugged and plugged in again: with the
 // Bluetooth switch on, and whether the taps follow the default or a chosen device,
-// the list never empties, nothing is switched to the Bluetooth sink, and the taps
-// come back on the sink they used.
+// the list never empties, nothing is switched to the Bluetooth sink, and the
+// application, playing again once the daemon is back, is tapped again on the sink it used.
 TEST(PipeWireChanges, ADaemonRestartIsSurvivedAndTheTapsAreRebuiltWhereTheyWere) {
     for (const std::optional<std::string>& selected : {std::optional<std::string>(), std::optional<std::string>("speakers")}) {
         SCOPED_TRACE(selected.value_or("following the default"));
@@ -149,11 +149,18 @@ TEST(PipeWireChanges, ADaemonRestartIsSurvivedAndTheTapsAreRebuiltWhereTheyWere)
         bool listEmptied = false;
         Cancellable lists = rig.devices->availableDevices().publisher().sink(
             [&](const std::vector<OutputDevice>& list) { listEmptied = listEmptied || list.empty(); });
+        // An application that plays again when its server is back, under the same pid
+        // (a pulse client names its process itself).
+        const auto file = rig.daemon->folder() / "again.wav";
+        writeSineWav(file, 440, kAmplitude, 60);
+        ChildProcess app = rig.play(
+            {"sh", "-c", "while :; do PULSE_PROP=application.process.id=$$ paplay \"$0\" || sleep 0.1; done",
+             file.string()},
+            "again");
         {
             MonitorRecorder speakers(*rig.daemon, "speakers");
-            ChildProcess app = rig.startPlayer("before");
             ASSERT_TRUE(tappedAtHalf(rig, app.pid(), speakers));
-            // The player and the recorder go with the daemon; the engine's loop runs meanwhile.
+            // The recorder goes with the daemon; the engine's loop runs meanwhile.
             std::atomic<bool> restarted = false;
             std::thread restart([&] {
                 rig.daemon->restart();
@@ -163,17 +170,18 @@ TEST(PipeWireChanges, ADaemonRestartIsSurvivedAndTheTapsAreRebuiltWhereTheyWere)
             restart.join();
             ASSERT_TRUE(back);
         }
-        ASSERT_TRUE(rig.pumpUntil([&] { return rig.device("speakers").has_value(); }));
-        // Following the default, its notice rebuilds the taps: that lets go of the tap
-        // of the player that went with the daemon.
-        if (!selected) {
-            EXPECT_TRUE(rig.pumpUntil([&] { return delegate.rebuilds > 0 && rig.manager->taps().empty(); }));
-        }
         EXPECT_TRUE(rig.hw->canCaptureOtherApplications());
-
         MonitorRecorder speakers(*rig.daemon, "speakers");
-        ChildProcess app = rig.startPlayer("after");
-        EXPECT_TRUE(tappedAtHalf(rig, app.pid(), speakers));
+        auto tappedAlive = [&] {
+            rig.manager->refreshProcesses();
+            auto tap = rig.manager->taps().find(app.pid());
+            std::uint32_t alive = 0;
+            return tap != rig.manager->taps().end() &&
+                   readUInt32(*rig.hw, tap->second.aggregateDeviceID, {kDeviceIsAliveProperty}, alive) == kAudioOK &&
+                   alive != 0;
+        };
+        EXPECT_TRUE(rig.pumpUntil(tappedAlive, std::chrono::seconds(20)));
+        EXPECT_TRUE(settles(speakers, kHalfLevel));
         EXPECT_EQ(rig.devices->selectedDeviceUID().value(), selected);
         EXPECT_EQ(rig.defaults.textValue("Tembrel.selectedOutputDeviceUID"), selected);
         EXPECT_FALSE(listEmptied);
