@@ -218,7 +218,8 @@ struct PipeWireRig {
         devices->startListening();
         settings = std::make_unique<AppSettings>(defaults);
         master = MasterVolumeStore::create(devices, *hw, defaults);
-        manager = ProcessTapManager::create(master, devices, *settings, *hw, workspace ? *workspace : ws, defaults, loop,
+        Workspace& applications = workspace ? *workspace : ws;
+        manager = ProcessTapManager::create(master, devices, *settings, *hw, applications, defaults, loop,
                                             [](std::int32_t pid) { return pid; });
         pumpUntil([&] { return !devices->availableDevices().value().empty(); });
         return *manager;

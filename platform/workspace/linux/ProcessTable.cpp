@@ -151,7 +151,8 @@ ProcessRecord readProcess(std::int32_t pid, const Stat& stat, std::string_view e
     record.pid = pid;
     record.parentPid = stat.parentPid;
     record.sessionId = stat.sessionId;
-    record.names = namesOf(stat, exeLink, splitCommandLine(readFileUpTo(dir + "cmdline", kMaxCommandLine).value_or("")));
+    const std::string cmdline = readFileUpTo(dir + "cmdline", kMaxCommandLine).value_or("");
+    record.names = namesOf(stat, exeLink, splitCommandLine(cmdline));
     if (auto info = readFlatpakInfo(dir)) {
         record.flatpakId = flatpakInfoName(*info);
     } else if (auto cgroups = readFileUpTo(dir + "cgroup", 65536)) {

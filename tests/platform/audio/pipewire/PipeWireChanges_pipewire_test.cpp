@@ -138,7 +138,8 @@ TEST(PipeWireChanges, ADefaultChangedElsewhereIsFollowedByTheRebuild) {
 // the list never empties, nothing is switched to the Bluetooth sink, and the
 // application, playing again once the daemon is back, is tapped again on the sink it used.
 TEST(PipeWireChanges, ADaemonRestartIsSurvivedAndTheTapsAreRebuiltWhereTheyWere) {
-    for (const std::optional<std::string>& selected : {std::optional<std::string>(), std::optional<std::string>("speakers")}) {
+    const std::optional<std::string> followingTheDefault, chosen = "speakers";
+    for (const std::optional<std::string>& selected : {followingTheDefault, chosen}) {
         SCOPED_TRACE(selected.value_or("following the default"));
         PipeWireRig rig;
         ASSERT_NE(rig.hw, nullptr);
@@ -166,7 +167,8 @@ TEST(PipeWireChanges, ADaemonRestartIsSurvivedAndTheTapsAreRebuiltWhereTheyWere)
                 rig.daemon->restart();
                 restarted = true;
             });
-            const bool back = rig.pumpUntil([&] { return restarted && rig.hw->isConnected(); }, std::chrono::seconds(20));
+            const bool back =
+                rig.pumpUntil([&] { return restarted && rig.hw->isConnected(); }, std::chrono::seconds(20));
             restart.join();
             ASSERT_TRUE(back);
         }

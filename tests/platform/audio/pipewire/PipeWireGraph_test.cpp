@@ -22,7 +22,8 @@ TEST(PipeWireGraph, PidComesFromThePeerCredentialsUnlessTheyNameAServerOrPortal)
     graph.clients[7] = {{"application.process.id", "321"}, {"pipewire.sec.pid", "99"}};
     graph.clients[8] = {{"pipewire.sec.pid", "99"}, {"pipewire.access", "flatpak"},
                         {"pipewire.access.portal.app_id", "org.example.Native"}};
-    graph.clients[9] = {{"application.process.id", "321"}, {"pipewire.sec.pid", "50"}, {"client.api", "pipewire-pulse"}};
+    graph.clients[9] = {
+        {"application.process.id", "321"}, {"pipewire.sec.pid", "50"}, {"client.api", "pipewire-pulse"}};
     graph.clients[10] = {{"application.process.id", "2"},
                          {"pipewire.sec.pid", "50"},
                          {"client.api", "pipewire-pulse"},
