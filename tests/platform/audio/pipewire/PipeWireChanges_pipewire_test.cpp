@@ -209,7 +209,7 @@ TEST(PipeWireChanges, TheDevicesOfADaemonThatStaysAwayGoAfterAFewSeconds) {
     EXPECT_EQ(rig.device("speakers"), speakers);
     const TimePoint lost = rig.clock.now();
     ASSERT_TRUE(rig.pumpUntil([&] { return rig.devices->availableDevices().value().empty(); }));
-    EXPECT_GE(toSeconds(rig.clock.now() - lost), 4);
+    EXPECT_GE(toSeconds(rig.clock.now() - lost), PipeWireAudioHardware::kRetainedDevicesSeconds - 1);
 
     rig.daemon->start();
     EXPECT_TRUE(rig.pumpUntil([&] { return rig.devices->isDeviceAvailable("speakers") && alive() == 1; }));
