@@ -67,6 +67,16 @@ std::vector<std::int32_t> ProcessTapManager::audioOutputPIDs() const {
 void ProcessTapManager::refreshProcesses() {
     const std::int32_t own = workspace_.ownProcessIdentifier();
 
+    // A tap whose device died under it (the audio server restarted) captures nothing:
+    // it goes first, so that its process, still playing, is tapped again below.
+    std::vector<std::int32_t> dead;
+    for (const auto& [pid, tap] : taps_) {
+        std::uint32_t alive = 1;
+        if (readUInt32(hardware_, tap.aggregateDeviceID, {kDeviceIsAliveProperty}, alive) == kAudioOK && alive == 0)
+            dead.push_back(pid);
+    }
+    for (std::int32_t pid : dead) teardownTap(pid);
+
     for (std::int32_t pid : audioOutputPIDs()) {
         if (pid == own || taps_.contains(pid)) continue;
         const std::optional<RunningApplication> app = workspace_.runningApplication(pid);

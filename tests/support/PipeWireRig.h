@@ -211,13 +211,15 @@ struct PipeWireRig {
         loop.runUntilIdle();
     }
 
-    // Builds the stores and the manager the way the application delegate does (not started).
-    ProcessTapManager& make() {
+    // Builds the stores and the manager the way the application delegate does (not started),
+    // on the simulated workspace unless another is given (it must outlive the rig).
+    ProcessTapManager& make(Workspace* workspace = nullptr) {
         devices = OutputDeviceStore::create(*hw, defaults, loop);
         devices->startListening();
         settings = std::make_unique<AppSettings>(defaults);
         master = MasterVolumeStore::create(devices, *hw, defaults);
-        manager = ProcessTapManager::create(master, devices, *settings, *hw, ws, defaults, loop,
+        Workspace& applications = workspace ? *workspace : ws;
+        manager = ProcessTapManager::create(master, devices, *settings, *hw, applications, defaults, loop,
                                             [](std::int32_t pid) { return pid; });
         pumpUntil([&] { return !devices->availableDevices().value().empty(); });
         return *manager;

@@ -31,6 +31,8 @@ std::unique_ptr<PipeWireAudioHardware> PipeWireAudioHardware::connect(RunLoop& m
 PipeWireAudioHardware::PipeWireAudioHardware(RunLoop& mainQueue) : mainQueue_(mainQueue) {}
 
 PipeWireAudioHardware::~PipeWireAudioHardware() {
+    alive_.reset();
+    if (retainedExpiry_) retainedExpiry_->cancel();
     if (!connection_) return;
     // Every application goes back where it was before we disconnect.
     std::vector<AudioObjectID> devices;
@@ -81,6 +83,10 @@ std::vector<std::int32_t> PipeWireAudioHardware::playingPIDsLocked() const {
 
 std::vector<const GraphNode*> PipeWireAudioHardware::sinksLocked() const {
     std::vector<const GraphNode*> sinks;
+    if (retainingDevices_) {
+        for (const GraphNode& node : retainedSinks_) sinks.push_back(&node);
+        return sinks;
+    }
     for (const auto& [id, node] : connection_->graph().nodes)
         if (node.isSink() && !node.name().empty()) sinks.push_back(&node);
     return sinks;
@@ -89,8 +95,9 @@ std::vector<const GraphNode*> PipeWireAudioHardware::sinksLocked() const {
 const GraphNode* PipeWireAudioHardware::sinkLocked(AudioObjectID device) const {
     for (const auto& [uid, id] : deviceIDs_) {
         if (id != device) continue;
-        const GraphNode* node = connection_->graph().nodeWithName(uid);
-        return node && node->isSink() ? node : nullptr;
+        for (const GraphNode* sink : sinksLocked())
+            if (sink->name() == uid) return sink;
+        return nullptr;
     }
     return nullptr;
 }
@@ -111,7 +118,8 @@ AudioObjectID PipeWireAudioHardware::deviceForUIDLocked(const std::string& uid) 
 }
 
 AudioObjectID PipeWireAudioHardware::defaultDeviceLocked() const {
-    const std::optional<std::string> name = connection_->graph().defaultSinkName();
+    const std::optional<std::string> name =
+        retainingDevices_ ? retainedDefault_ : connection_->graph().defaultSinkName();
     return name ? deviceForUIDLocked(*name) : kUnknownObject;
 }
 
@@ -267,6 +275,31 @@ void PipeWireAudioHardware::metadataChanged(std::uint32_t subject, const std::st
 
 void PipeWireAudioHardware::connectionLost() {
     if (!connection_) return;
+    // Until the daemon is back (or the wait runs out) its devices stay listed as they were.
+    const PipeWireGraph& graph = connection_->graph();
+    retainedSinks_.clear();
+    for (const auto& [id, node] : graph.nodes) {
+        if (!node.isSink() || node.name().empty()) continue;
+        GraphNode kept = node;
+        // The transport comes from the parent device, which goes with the mirror.
+        if (const std::optional<std::uint32_t> device = node.deviceID()) {
+            if (auto it = graph.devices.find(*device); it != graph.devices.end())
+                for (const char* key : {"device.api", "device.bus", "api.bluez5.profile"})
+                    if (auto value = it->second.find(key); value != it->second.end())
+                        kept.props.try_emplace(key, value->second);
+            kept.props.erase("device.id");
+        }
+        retainedSinks_.push_back(std::move(kept));
+    }
+    retainedDefault_ = graph.defaultSinkName();
+    retainingDevices_ = true;
+    mainQueue_.post([this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.expired()) return;
+        if (retainedExpiry_) retainedExpiry_->cancel();
+        retainedExpiry_ = mainQueue_.asyncAfter(seconds(kRetainedDevicesSeconds), [this, alive] {
+            if (!alive.expired()) expireRetainedDevices();
+        });
+    });
     // The streams die with the core; the procs stay until the engine destroys them.
     for (auto& [id, aggregate] : aggregates_) {
         if (aggregate.streams) aggregate.streams->setBlock(nullptr);
@@ -277,8 +310,22 @@ void PipeWireAudioHardware::connectionLost() {
     ownWrites_.clear();
 }
 
+void PipeWireAudioHardware::expireRetainedDevices() {
+    PipeWireLock lock(*connection_);
+    if (!retainingDevices_) return;
+    logLine("PipeWire: the daemon did not come back; its devices are gone");
+    retainingDevices_ = false;
+    retainedSinks_.clear();
+    retainedDefault_.reset();
+    assignIDsLocked();
+}
+
 void PipeWireAudioHardware::connectionRestored() {
     if (!connection_) return;
+    // The mirror is complete again: the devices are the live ones from here on.
+    retainingDevices_ = false;
+    retainedSinks_.clear();
+    retainedDefault_.reset();
     // The engine rebuilds its taps when it hears the device list changed.
     notifyLocked(kDevicesProperty);
     notifyLocked(kDefaultOutputDeviceProperty);

@@ -34,9 +34,11 @@ namespace tembrel {
 // - Object ids are our own and never reused; PipeWire's ids are.
 //
 // Called on the main thread; listener blocks are posted to the main queue.
-// The daemon going away is survived: the connection retries, the device list
-// changes twice (empty, then back) and the taps' streams are gone until the
-// engine rebuilds them.
+// The daemon going away is survived: the connection retries and the taps'
+// streams are gone until the engine rebuilds them. Meanwhile the sinks and the
+// default last seen stay listed, not alive, so that a restart does not look
+// like every device being unplugged and plugged in again; only when the
+// daemon stays away for kRetainedDevicesSeconds does the list empty.
 class PipeWireAudioHardware final : public AudioHardware, private PipeWireGraphObserver {
 public:
     // Connects to the user's daemon; nullptr, after one log line, when none answers.
@@ -44,6 +46,8 @@ public:
     ~PipeWireAudioHardware() override;
     PipeWireAudioHardware(const PipeWireAudioHardware&) = delete;
     PipeWireAudioHardware& operator=(const PipeWireAudioHardware&) = delete;
+
+    static constexpr int kRetainedDevicesSeconds = 5;
 
     bool isConnected() const;
     // Connected, and allowed to see other applications' streams and to move
@@ -132,6 +136,8 @@ private:
     const Aggregate* aggregateLocked(AudioObjectID device) const;
     void assignIDsLocked();
     void notifyLocked(std::uint32_t selector);
+    // Lets go of the devices kept from before a loss of the daemon (main thread).
+    void expireRetainedDevices();
 
     // Properties (PipeWireAudioHardwareProperties.cpp); lock held.
     bool hasPropertyLocked(AudioObjectID object, const PropertyAddress& address) const;
@@ -180,6 +186,15 @@ private:
     std::vector<AudioObjectID> lastDevices_;
     std::vector<AudioObjectID> lastProcesses_;
     AudioObjectID lastDefault_ = kUnknownObject;
+    // The sinks and the default as they were when the daemon went away; listed
+    // instead of the mirror until it is complete again or the wait runs out.
+    bool retainingDevices_ = false;
+    std::vector<GraphNode> retainedSinks_;
+    std::optional<std::string> retainedDefault_;
+
+    // Main thread only.
+    std::shared_ptr<WorkItem> retainedExpiry_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for work posted to the main queue
 };
 
 }  // namespace tembrel

@@ -155,7 +155,7 @@ AudioStatus PipeWireAudioHardware::valueLocked(AudioObjectID object, const Prope
         }
         case kTransportTypeProperty: putValue(bytes, graph.transportOf(sink)); return kAudioOK;
         case kNominalSampleRateProperty: putValue(bytes, graph.sampleRate); return kAudioOK;
-        case kDeviceIsAliveProperty: putValue(bytes, std::uint32_t{1}); return kAudioOK;
+        case kDeviceIsAliveProperty: putValue(bytes, std::uint32_t{retainingDevices_ ? 0u : 1u}); return kAudioOK;
         case kVolumeScalarProperty: putValue(bytes, scalarOf(sink.channelVolumes, a.element)); return kAudioOK;
         default: return kAudioUnknownProperty;
     }

@@ -5,6 +5,7 @@
 #pragma GCC diagnostic ignored "-Wpedantic"
 
 #include "platform/audio/pipewire/PipeWireConnection.h"
+#include "platform/audio/pipewire/SandboxedProcess.h"
 
 #include <pipewire/extensions/metadata.h>
 #include <pipewire/pipewire.h>
@@ -265,7 +266,8 @@ struct PipeWireConnection::Impl {
             self->graph.nodes[id] = std::move(node);
             self->bind(id, Kind::node, PW_TYPE_INTERFACE_Node, PW_VERSION_NODE);
         } else if (t == PW_TYPE_INTERFACE_Client) {
-            self->graph.clients[id] = propsOf(props);
+            // Listed once its info is in: before that a client of the Pulse server shows only
+            // the server's credentials.
             self->bind(id, Kind::client, PW_TYPE_INTERFACE_Client, PW_VERSION_CLIENT);
         } else if (t == PW_TYPE_INTERFACE_Device) {
             self->graph.devices[id] = propsOf(props);
@@ -309,6 +311,7 @@ struct PipeWireConnection::Impl {
         self->graph.nodes.erase(id);
         self->graph.links.erase(id);
         self->graph.clients.erase(id);
+        self->graph.sandboxedClientPids.erase(id);
         self->graph.devices.erase(id);
         self->graph.metadata.erase(id);
         self->observer.graphChanged();
@@ -417,9 +420,14 @@ struct PipeWireConnection::Impl {
     static void onClientInfo(void* data, const pw_client_info* info) {
         auto* b = static_cast<Bound*>(data);
         if (!info || !(info->change_mask & PW_CLIENT_CHANGE_MASK_PROPS)) return;
-        auto it = b->owner->graph.clients.find(b->id);
-        if (it == b->owner->graph.clients.end()) return;
-        mergeInto(it->second, propsOf(info->props));
+        PipeWireGraph& graph = b->owner->graph;
+        PropertyMap& props = graph.clients[b->id];
+        mergeInto(props, propsOf(info->props));
+        if (const std::optional<SandboxLookup> lookup = sandboxLookupFor(props);
+            lookup && !graph.sandboxedClientPids.contains(b->id)) {
+            if (auto pid = findSandboxedProcess(lookup->appId, lookup->innerPid))
+                graph.sandboxedClientPids[b->id] = *pid;
+        }
         b->owner->observer.graphChanged();
     }
 

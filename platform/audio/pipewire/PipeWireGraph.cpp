@@ -19,6 +19,18 @@ std::optional<T> parseNumber(const std::string& text) {
     return value;
 }
 
+std::optional<std::int32_t> positivePid(const std::string& text) {
+    auto pid = parseNumber<std::int32_t>(text);
+    return pid && *pid > 0 ? pid : std::nullopt;
+}
+
+std::string valueOf(const PropertyMap& props, const char* key) {
+    auto it = props.find(key);
+    return it == props.end() ? std::string() : it->second;
+}
+
+bool isPulseClient(const PropertyMap& client) { return valueOf(client, "client.api") == "pipewire-pulse"; }
+
 }  // namespace
 
 std::string GraphNode::prop(const std::string& key) const {
@@ -62,16 +74,31 @@ const GraphNode* PipeWireGraph::nodeWithSerial(std::uint64_t serial) const {
 }
 
 std::optional<std::int32_t> PipeWireGraph::pidOf(const GraphNode& n) const {
-    if (auto pid = parseNumber<std::int32_t>(n.prop("application.process.id")); pid && *pid > 0) return pid;
-    if (auto client = n.clientID()) {
-        auto it = clients.find(*client);
-        if (it != clients.end()) {
-            auto p = it->second.find("application.process.id");
-            if (p != it->second.end())
-                if (auto pid = parseNumber<std::int32_t>(p->second); pid && *pid > 0) return pid;
-        }
+    const std::optional<std::uint32_t> client = n.clientID();
+    if (!client) return positivePid(n.prop("application.process.id"));
+    auto it = clients.find(*client);
+    if (it == clients.end()) return std::nullopt;
+    const PropertyMap& props = it->second;
+    if (sandboxLookupFor(props)) {
+        auto found = sandboxedClientPids.find(*client);
+        return found == sandboxedClientPids.end() ? std::nullopt : std::optional<std::int32_t>(found->second);
     }
-    return std::nullopt;
+    if (isPulseClient(props)) {
+        if (auto pid = positivePid(n.prop("application.process.id"))) return pid;
+        return positivePid(valueOf(props, "application.process.id"));
+    }
+    if (auto pid = positivePid(valueOf(props, "pipewire.sec.pid"))) return pid;
+    return positivePid(valueOf(props, "application.process.id"));
+}
+
+std::optional<SandboxLookup> sandboxLookupFor(const PropertyMap& client) {
+    const std::string appId = valueOf(client, "pipewire.access.portal.app_id");
+    if (appId.empty()) return std::nullopt;
+    const std::string access = valueOf(client, "pipewire.access");
+    if (isPulseClient(client) && access == "flatpak")
+        return SandboxLookup{appId, positivePid(valueOf(client, "application.process.id"))};
+    if (!isPulseClient(client) && access == "portal") return SandboxLookup{appId, std::nullopt};
+    return std::nullopt;  // a native sandboxed client: its peer credentials name its process
 }
 
 bool PipeWireGraph::isOwn(const GraphNode& n) const {
@@ -124,6 +151,7 @@ void PipeWireGraph::clear() {
     nodes.clear();
     links.clear();
     clients.clear();
+    sandboxedClientPids.clear();
     devices.clear();
     metadata.clear();
     hasDefaultMetadata = false;

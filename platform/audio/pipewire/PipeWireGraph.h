@@ -41,7 +41,9 @@ struct MetadataEntry {
 // connection's lock. Text entering here is valid UTF-8.
 struct PipeWireGraph {
     std::map<std::uint32_t, GraphNode> nodes;
-    std::map<std::uint32_t, PropertyMap> clients;
+    std::map<std::uint32_t, PropertyMap> clients;  // once their info is in
+    // The process of each client that SandboxLookup says must be found in /proc.
+    std::map<std::uint32_t, std::int32_t> sandboxedClientPids;
     std::map<std::uint32_t, PropertyMap> devices;
     // link id -> (output node, input node)
     std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> links;
@@ -55,8 +57,13 @@ struct PipeWireGraph {
     const GraphNode* node(std::uint32_t id) const;
     const GraphNode* nodeWithName(const std::string& name) const;
     const GraphNode* nodeWithSerial(std::uint64_t serial) const;
-    // application.process.id of the node, else of its client; never the
-    // security pid (for pulse clients that is the pulse server).
+    // The process of a node's stream: its client's peer credentials
+    // (pipewire.sec.pid), whatever pid the client claims; for a client of the
+    // Pulse server, whose peer is that server and which records no pid of its
+    // own clients, the claimed application.process.id; for a sandboxed client
+    // of the Pulse server or one the portal opened, the process found for its
+    // application (sandboxedClientPids). A node made inside the daemon has its
+    // own application.process.id.
     std::optional<std::int32_t> pidOf(const GraphNode& node) const;
     bool isOwn(const GraphNode& node) const;
     // The transport code of a sink: from the node's, else its device's, device.api/device.bus.
@@ -67,6 +74,16 @@ struct PipeWireGraph {
     bool isLinked(std::uint32_t output, std::uint32_t input) const;
     void clear();
 };
+
+// A client whose own pids cannot name its process, which is looked up in /proc
+// by its Flatpak application instead: a sandboxed client of the Pulse server
+// (the pid it claims is the one inside its sandbox), or a client that the
+// portal opened (its peer is the portal).
+struct SandboxLookup {
+    std::string appId;
+    std::optional<std::int32_t> innerPid;
+};
+std::optional<SandboxLookup> sandboxLookupFor(const PropertyMap& client);
 
 // {"name": "<value>"} with the value escaped as a JSON string.
 std::string jsonNameObject(const std::string& name);

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <climits>
 
+#include "platform/core/ProcessFiles.h"
 #include "platform/core/Strings.h"
 #include "platform/workspace/linux/ProgramName.h"
 
@@ -20,29 +21,6 @@ namespace {
 
 constexpr std::uint64_t kKernelThreadFlag = 0x00200000;  // PF_KTHREAD
 constexpr std::size_t kMaxCommandLine = 8192;            // enough for a program and its script
-
-// Reads at most limit bytes; none when the file cannot be opened. Files
-// inside another process's root are that process's to make: only a regular
-// file is read there, so a FIFO or device cannot stall the refresh.
-std::optional<std::string> readFile(const std::string& path, std::size_t limit, bool regularOnly = false) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0));
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    if (regularOnly && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string data;
-    char buffer[4096];
-    while (data.size() < limit) {
-        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit - data.size()));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        data.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return data;
-}
 
 // Small reads into a caller's buffer; the steady refresh allocates nothing for them.
 std::string_view readInto(const std::string& path, char* buffer, std::size_t size) {
@@ -63,6 +41,8 @@ std::string_view readLinkInto(const std::string& path, char* buffer, std::size_t
 
 struct Stat {
     std::string_view comm;
+    char state = 0;
+    std::int64_t threads = 0;
     std::int32_t parentPid = 0;
     std::int32_t sessionId = 0;
     std::uint64_t flags = 0;
@@ -96,11 +76,17 @@ std::optional<Stat> parseStat(std::string_view text) {
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
     }
     if (count < 20) return std::nullopt;
-    if (!parseNumber(fields[1], stat.parentPid) || !parseNumber(fields[3], stat.sessionId) ||
-        !parseNumber(fields[6], stat.flags) || !parseNumber(fields[19], stat.startTime))
+    if (fields[0].empty() || !parseNumber(fields[1], stat.parentPid) || !parseNumber(fields[3], stat.sessionId) ||
+        !parseNumber(fields[6], stat.flags) || !parseNumber(fields[17], stat.threads) ||
+        !parseNumber(fields[19], stat.startTime))
         return std::nullopt;
+    stat.state = fields[0].front();
     return stat;
 }
+
+// Exited and not yet reaped: nothing of it runs any more. A main thread that
+// ended while others go on shows the same state, but not as the only thread.
+bool isDead(const Stat& stat) { return (stat.state == 'Z' || stat.state == 'X') && stat.threads <= 1; }
 
 std::vector<std::string> splitCommandLine(const std::string& data) {
     std::vector<std::string> argv;
@@ -112,22 +98,6 @@ std::vector<std::string> splitCommandLine(const std::string& data) {
         start = end + 1;
     }
     return argv;
-}
-
-// The "name=" key of the [Application] group of a sandbox's .flatpak-info.
-std::optional<std::string> flatpakInfoName(std::string_view text) {
-    bool inGroup = false;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (line.starts_with('[')) {
-            inGroup = line == "[Application]";
-        } else if (inGroup && line.starts_with("name=") && line.size() > 5) {
-            return std::string(line.substr(5));
-        }
-    }
-    return std::nullopt;
 }
 
 // The application of a Flatpak scope, "app-flatpak-<id>-<number>.scope".
@@ -181,10 +151,11 @@ ProcessRecord readProcess(std::int32_t pid, const Stat& stat, std::string_view e
     record.pid = pid;
     record.parentPid = stat.parentPid;
     record.sessionId = stat.sessionId;
-    record.names = namesOf(stat, exeLink, splitCommandLine(readFile(dir + "cmdline", kMaxCommandLine).value_or("")));
-    if (auto info = readFile(dir + "root/.flatpak-info", 65536, true)) {
+    const std::string cmdline = readFileUpTo(dir + "cmdline", kMaxCommandLine).value_or("");
+    record.names = namesOf(stat, exeLink, splitCommandLine(cmdline));
+    if (auto info = readFlatpakInfo(dir)) {
         record.flatpakId = flatpakInfoName(*info);
-    } else if (auto cgroups = readFile(dir + "cgroup", 65536)) {
+    } else if (auto cgroups = readFileUpTo(dir + "cgroup", 65536)) {
         record.flatpakId = flatpakScopeName(*cgroups);
     }
     if (record.flatpakId) record.flatpakId = makeValidUtf8(*record.flatpakId);
@@ -223,6 +194,7 @@ void ProcessTable::refresh() {
         path.assign(dir).append("stat");
         auto stat = parseStat(readInto(path, statBuffer, sizeof statBuffer));
         if (!stat || (stat->flags & kKernelThreadFlag) != 0) continue;  // gone meanwhile, or a kernel thread
+        if (isDead(*stat)) continue;
         path.assign(dir).append("exe");
         const std::string_view exeLink = readLinkInto(path, linkBuffer, sizeof linkBuffer);
 

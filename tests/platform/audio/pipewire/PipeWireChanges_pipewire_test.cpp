@@ -1,8 +1,10 @@
 // A sink removed, the default changed elsewhere, the daemon restarted: no crash, taps rebuilt, nothing silent.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "support/PipeWireRig.h"
 
@@ -131,29 +133,87 @@ TEST(PipeWireChanges, ADefaultChangedElsewhereIsFollowedByTheRebuild) {
     EXPECT_TRUE(speakers.settlesAt(0, silent)) << silent;
 }
 
-TEST(PipeWireChanges, ADaemonRestartIsSurvivedAndTheTapsAreRebuilt) {
+// A restart is not the devices being unplugged and plugged in again: with the
+// Bluetooth switch on, and whether the taps follow the default or a chosen device,
+// the list never empties, nothing is switched to the Bluetooth sink, and the
+// application, playing again once the daemon is back, is tapped again on the sink it used.
+TEST(PipeWireChanges, ADaemonRestartIsSurvivedAndTheTapsAreRebuiltWhereTheyWere) {
+    const std::optional<std::string> followingTheDefault, chosen = "speakers";
+    for (const std::optional<std::string>& selected : {followingTheDefault, chosen}) {
+        SCOPED_TRACE(selected.value_or("following the default"));
+        PipeWireRig rig;
+        ASSERT_NE(rig.hw, nullptr);
+        rig.make();
+        ASSERT_TRUE(rig.devices->autoSwitchToBluetooth().value());
+        if (selected) rig.devices->setSelectedDeviceUID(selected);
+        RebuildOnChange delegate(rig);
+        bool listEmptied = false;
+        Cancellable lists = rig.devices->availableDevices().publisher().sink(
+            [&](const std::vector<OutputDevice>& list) { listEmptied = listEmptied || list.empty(); });
+        // An application that plays again when its server is back, under the same pid
+        // (a pulse client names its process itself).
+        const auto file = rig.daemon->folder() / "again.wav";
+        writeSineWav(file, 440, kAmplitude, 60);
+        ChildProcess app = rig.play(
+            {"sh", "-c", "while :; do PULSE_PROP=application.process.id=$$ paplay \"$0\" || sleep 0.1; done",
+             file.string()},
+            "again");
+        {
+            MonitorRecorder speakers(*rig.daemon, "speakers");
+            ASSERT_TRUE(tappedAtHalf(rig, app.pid(), speakers));
+            // The recorder goes with the daemon; the engine's loop runs meanwhile.
+            std::atomic<bool> restarted = false;
+            std::thread restart([&] {
+                rig.daemon->restart();
+                restarted = true;
+            });
+            const bool back =
+                rig.pumpUntil([&] { return restarted && rig.hw->isConnected(); }, std::chrono::seconds(20));
+            restart.join();
+            ASSERT_TRUE(back);
+        }
+        EXPECT_TRUE(rig.hw->canCaptureOtherApplications());
+        MonitorRecorder speakers(*rig.daemon, "speakers");
+        auto tappedAlive = [&] {
+            rig.manager->refreshProcesses();
+            auto tap = rig.manager->taps().find(app.pid());
+            std::uint32_t alive = 0;
+            return tap != rig.manager->taps().end() &&
+                   readUInt32(*rig.hw, tap->second.aggregateDeviceID, {kDeviceIsAliveProperty}, alive) == kAudioOK &&
+                   alive != 0;
+        };
+        EXPECT_TRUE(rig.pumpUntil(tappedAlive, std::chrono::seconds(20)));
+        EXPECT_TRUE(settles(speakers, kHalfLevel));
+        EXPECT_EQ(rig.devices->selectedDeviceUID().value(), selected);
+        EXPECT_EQ(rig.defaults.textValue("Tembrel.selectedOutputDeviceUID"), selected);
+        EXPECT_FALSE(listEmptied);
+    }
+}
+
+// A daemon that stays away: its devices stay listed, not alive, for a few seconds,
+// then the list empties; when it is back, so are they.
+TEST(PipeWireChanges, TheDevicesOfADaemonThatStaysAwayGoAfterAFewSeconds) {
     PipeWireRig rig;
     ASSERT_NE(rig.hw, nullptr);
     rig.make();
-    // When the engine sees the list empty in between, every Bluetooth sink counts as newly
-    // connected and would be switched to: the taps are expected back on the speakers.
-    rig.devices->setAutoSwitchToBluetooth(false);
-    RebuildOnChange delegate(rig);
-    {
-        MonitorRecorder speakers(*rig.daemon, "speakers");
-        ChildProcess app = rig.startPlayer("before");
-        ASSERT_TRUE(tappedAtHalf(rig, app.pid(), speakers));
-        rig.daemon->restart();  // the player and the recorder go with the daemon
-    }
-    ASSERT_TRUE(rig.pumpUntil([&] { return rig.hw->isConnected() && rig.device("speakers").has_value(); },
-                              std::chrono::seconds(10)));
-    // The rebuild lets go of the tap of the player that went with the daemon.
-    EXPECT_TRUE(rig.pumpUntil([&] { return delegate.rebuilds > 0 && rig.manager->taps().empty(); }));
-    EXPECT_TRUE(rig.hw->canCaptureOtherApplications());
+    const AudioObjectID speakers = *rig.device("speakers");
+    auto alive = [&] {
+        std::uint32_t flag = 2;
+        return readUInt32(*rig.hw, speakers, {kDeviceIsAliveProperty}, flag) == kAudioOK ? flag : 2;
+    };
+    ASSERT_EQ(alive(), 1u);
 
-    MonitorRecorder speakers(*rig.daemon, "speakers");
-    ChildProcess app = rig.startPlayer("after");
-    EXPECT_TRUE(tappedAtHalf(rig, app.pid(), speakers));
+    rig.daemon->stop();
+    ASSERT_TRUE(rig.pumpUntil([&] { return !rig.hw->isConnected(); }));
+    EXPECT_EQ(alive(), 0u);
+    EXPECT_EQ(rig.device("speakers"), speakers);
+    const TimePoint lost = rig.clock.now();
+    ASSERT_TRUE(rig.pumpUntil([&] { return rig.devices->availableDevices().value().empty(); }));
+    EXPECT_GE(toSeconds(rig.clock.now() - lost), PipeWireAudioHardware::kRetainedDevicesSeconds - 1);
+
+    rig.daemon->start();
+    EXPECT_TRUE(rig.pumpUntil([&] { return rig.devices->isDeviceAvailable("speakers") && alive() == 1; }));
+    EXPECT_EQ(rig.device("speakers"), speakers);
 }
 
 }  // namespace

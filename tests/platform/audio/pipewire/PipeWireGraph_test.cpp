@@ -14,24 +14,46 @@ GraphNode nodeWith(PropertyMap props) {
     return node;
 }
 
-TEST(PipeWireGraph, PidComesFromTheNodeElseItsClientNeverTheSecurityPid) {
+// The kernel's peer credentials name a native client's process, whatever it claims; a
+// client of the Pulse server has only its claim (its peer is the server); a sandboxed
+// one of the Pulse server, or one the portal opened, is the process found for its application.
+TEST(PipeWireGraph, PidComesFromThePeerCredentialsUnlessTheyNameAServerOrPortal) {
     PipeWireGraph graph;
     graph.clients[7] = {{"application.process.id", "321"}, {"pipewire.sec.pid", "99"}};
-    graph.clients[8] = {{"pipewire.sec.pid", "99"}};
+    graph.clients[8] = {{"pipewire.sec.pid", "99"}, {"pipewire.access", "flatpak"},
+                        {"pipewire.access.portal.app_id", "org.example.Native"}};
+    graph.clients[9] = {
+        {"application.process.id", "321"}, {"pipewire.sec.pid", "50"}, {"client.api", "pipewire-pulse"}};
+    graph.clients[10] = {{"application.process.id", "2"},
+                         {"pipewire.sec.pid", "50"},
+                         {"client.api", "pipewire-pulse"},
+                         {"pipewire.access", "flatpak"},
+                         {"pipewire.access.portal.app_id", "org.example.Sandboxed"}};
+    graph.clients[11] = {{"pipewire.sec.pid", "60"}, {"pipewire.access", "portal"},
+                         {"pipewire.access.portal.app_id", "org.example.Portal"}};
+    graph.clients[12] = {{"application.process.id", "321"}};
+    graph.sandboxedClientPids[10] = 4711;
     struct Case {
         const char* what;
         PropertyMap props;
         std::optional<std::int32_t> pid;
     };
     const Case cases[] = {
-        {"node's own", {{"application.process.id", "1234"}, {"client.id", "7"}}, 1234},
-        {"client's", {{"client.id", "7"}}, 321},
-        {"only a security pid", {{"client.id", "8"}, {"pipewire.sec.pid", "99"}}, std::nullopt},
-        {"not a number: the client's", {{"application.process.id", "12x"}, {"client.id", "7"}}, 321},
+        {"native, a claim on the node", {{"application.process.id", "1234"}, {"client.id", "7"}}, 99},
+        {"native, the client's claim", {{"client.id", "7"}}, 99},
+        {"native in a sandbox", {{"application.process.id", "2"}, {"client.id", "8"}}, 99},
+        {"pulse, the node's claim", {{"application.process.id", "1234"}, {"client.id", "9"}}, 1234},
+        {"pulse, the client's claim", {{"client.id", "9"}}, 321},
+        {"pulse in a sandbox: found", {{"application.process.id", "2"}, {"client.id", "10"}}, 4711},
+        {"portal: not found", {{"client.id", "11"}}, std::nullopt},
+        {"no credentials: the claim", {{"client.id", "12"}}, 321},
+        {"made in the daemon", {{"application.process.id", "77"}}, 77},
         {"zero", {{"application.process.id", "0"}}, std::nullopt},
-        {"unknown client", {{"client.id", "9"}}, std::nullopt},
+        {"client not in yet", {{"application.process.id", "1234"}, {"client.id", "13"}}, std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(graph.pidOf(nodeWith(c.props)), c.pid) << c.what;
+    EXPECT_EQ(sandboxLookupFor(graph.clients[10])->innerPid, 2);
+    EXPECT_EQ(sandboxLookupFor(graph.clients[11])->innerPid, std::nullopt);
 }
 
 TEST(PipeWireGraph, TransportFromTheNodeElseItsDevice) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "platform/core/Clock.h"
 #include "platform/workspace/linux/LinuxWorkspace.h"
@@ -307,6 +309,30 @@ TEST(LinuxWorkspaceRealProc, FindsThisProcess) {
     EXPECT_TRUE(std::any_of(all.begin(), all.end(),
                             [&](const RunningApplication& a) { return a.processIdentifier == ::getppid(); }))
         << "the parent is listed too";
+}
+
+
+// A child that has exited but is not reaped yet (its parent, or a PID 1 that
+// does not reap, keeps it) runs nothing any more: it is not an application.
+TEST(LinuxWorkspaceRealProc, AnExitedProcessNotYetReapedIsNotRunning) {
+    VirtualClock clock;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(0);
+    const std::string stat = "/proc/" + std::to_string(child) + "/stat";
+    auto state = [&] {
+        std::ifstream in(stat);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto close = text.rfind(')');
+        return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
+    };
+    for (int i = 0; i < 1000 && state() != 'Z'; ++i) ::usleep(5000);
+    ASSERT_EQ(state(), 'Z');
+
+    LinuxWorkspace ws(LinuxWorkspace::Options::fromEnvironment(), clock);
+    EXPECT_FALSE(ws.runningApplication(child));
+    EXPECT_TRUE(ws.runningApplication(static_cast<std::int32_t>(::getpid())));
+    ::waitpid(child, nullptr, 0);
 }
 
 }  // namespace
