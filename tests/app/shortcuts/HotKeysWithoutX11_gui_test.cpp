@@ -16,7 +16,8 @@ namespace {
 
 std::vector<std::string> refusalLines() {
     std::vector<std::string> lines;
-    for (const char* shown : {"⌃⌥↑", "⌃⌥↓", "⌃⌥M", "⌃⌥⇧↑", "⌃⌥⇧↓", "⌃⌥⇧M", "⌃⌥P"})
+    for (const char* shown : {"Ctrl+Alt+Up", "Ctrl+Alt+Down", "Ctrl+Alt+M", "Ctrl+Alt+Shift+Up", "Ctrl+Alt+Shift+Down",
+                              "Ctrl+Alt+Shift+M", "Ctrl+Alt+P"})
         lines.push_back(std::string("Tembrel: couldn't register shortcut ") + shown +
                         " (-9868) — probably in use by another app");
     return lines;
