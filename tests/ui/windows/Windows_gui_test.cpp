@@ -239,6 +239,11 @@ TEST(WindowsPalette, AnAppearancePickedInTheSetupLeavesItsWindowInOnePalette) {
         for (int i = 0; i < 3; ++i) view->model().goForward();
         SegmentedPicker* picker = view->personalizePage()->appearancePicker();
         QTest::mouseClick(picker, Qt::LeftButton, {}, picker->segmentRect(picked).center());
+        // The palette change reaches the widgets through the event loop.
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
         ASSERT_EQ(static_cast<int>(windows.rig.delegate->appearanceStore()->mode().value()), picked);
         const bool applicationDark = QApplication::palette().color(QPalette::Window).lightnessF() < 0.5f;
         ASSERT_EQ(applicationDark, system == ColorScheme::light) << "the application took the picked scheme";
