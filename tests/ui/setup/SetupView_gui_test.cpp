@@ -209,6 +209,8 @@ TEST(SetupViewWidget, ScrollingPagesEndAtTheirLastItem) {
         // Scrolled to the end, the last item's bottom meets the view's.
         EXPECT_NEAR(column->height(), bottom, 1);
         EXPECT_NEAR(scroll->verticalScrollBar()->maximum(), bottom - viewport, 1);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        test::saveScreenshot(view, std::string("setup-scrolled-to-end-") + std::to_string(step));
     }
 }
 
