@@ -203,6 +203,7 @@ void AppDelegate::showSetupWindow(bool startAtPermissions) {
     content.setDisplayMode = [weak = weak_from_this()](AppDisplayMode mode) {
         if (auto self = weak.lock()) self->setDisplayMode(mode);
     };
+    content.displayModeChanges = displayMode_.publisher();
     content.onFinish = [weak = weak_from_this()] {
         if (auto delegate = weak.lock()) delegate->finishSetup();
     };

@@ -2,11 +2,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/AppDisplayMode.h"
 #include "app/appearance/AppIconTheme.h"
 #include "app/input/MediaKeyMonitor.h"
 #include "app/shortcuts/ShortcutAction.h"
+#include "platform/core/Publisher.h"
 
 namespace tembrel {
 
@@ -72,6 +74,8 @@ struct SetupWindowContent {
     bool startAtPermissions = false;
     std::function<AppDisplayMode()> getDisplayMode;
     std::function<void(AppDisplayMode)> setDisplayMode;
+    // Every change of the display mode, wherever it is made.
+    std::optional<Publisher<AppDisplayMode>> displayModeChanges;
     std::function<void()> onFinish;
     AppSettings* settings = nullptr;
 };

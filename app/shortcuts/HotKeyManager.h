@@ -22,7 +22,8 @@ public:
     static constexpr const char* key = "Tembrel.shortcuts";
     static constexpr std::uint32_t signature = fourCharCode("TMBR");
 
-    // The seven default bindings (⌃⌥↑, ⌃⌥↓, ⌃⌥M, ⌃⌥⇧↑, ⌃⌥⇧↓, ⌃⌥⇧M, ⌃⌥P).
+    // The seven default bindings (Ctrl+Alt+Up, Ctrl+Alt+Down, Ctrl+Alt+M, the same
+    // three with Shift for the output, Ctrl+Alt+P).
     static const ShortcutCombos& defaultCombos();
 
     // Loads the stored bindings; disabled, nothing registered.

@@ -1,11 +1,16 @@
 #include "app/shortcuts/KeyCombo.h"
 
+#include <QCoreApplication>
+#include <QKeySequence>
+#include <QStringList>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
 #include <array>
 
+#include "app/shortcuts/QtKeysyms.h"
 #include "platform/input/CarbonModifiers.h"
+#include "platform/input/KeyCodeTable.h"
 #include "platform/core/Strings.h"
 
 namespace tembrel {
@@ -36,12 +41,21 @@ std::string upperCased(const std::string& text) {
 }  // namespace
 
 std::string KeyCombo::displayString() const {
-    std::string text;
-    if (carbonModifiers & CarbonModifier::control) text += "⌃";
-    if (carbonModifiers & CarbonModifier::option) text += "⌥";
-    if (carbonModifiers & CarbonModifier::shift) text += "⇧";
-    if (carbonModifiers & CarbonModifier::command) text += "⌘";
-    return text + keyLabel;
+    // Written the way this desktop writes shortcuts: Qt's own words for the
+    // modifiers and the key, joined by "+", with the Super key by its name.
+    // The key is named from its code; the stored label stands in for a code
+    // with no key here.
+    QStringList parts;
+    if (carbonModifiers & CarbonModifier::command) parts << QStringLiteral("Super");
+    if (carbonModifiers & CarbonModifier::control) parts << QCoreApplication::translate("QShortcut", "Ctrl");
+    if (carbonModifiers & CarbonModifier::option) parts << QCoreApplication::translate("QShortcut", "Alt");
+    if (carbonModifiers & CarbonModifier::shift) parts << QCoreApplication::translate("QShortcut", "Shift");
+    std::optional<QKeyCombination> key;
+    if (const auto keysym = keysymForVirtualKeyCode(keyCode)) key = qtKeyOfKeysym(*keysym);
+    const QString name = key ? QKeySequence(*key).toString(QKeySequence::NativeText)
+                             : QString::fromStdString(makeValidUtf8(keyLabel));
+    if (!name.isEmpty()) parts << name;
+    return parts.join(QLatin1Char('+')).toStdString();
 }
 
 std::uint32_t KeyCombo::carbonModifiersFromFlags(std::uint64_t modifierFlags) {

@@ -16,7 +16,8 @@ struct KeyCombo {
 
     bool operator==(const KeyCombo&) const = default;
 
-    // "⌃⌥⇧⌘" for the modifiers present, in that order, then the key label.
+    // The combination as this desktop writes it: "Ctrl+Alt+Shift+Up",
+    // "Super+W" (modifiers in that order, then the key's name).
     std::string displayString() const;
 
     // Event modifier flags -> Carbon mask (control, option, shift, command;

@@ -380,7 +380,7 @@ TEST(AppDelegateCallbacks, MediaKeysAndShortcutsReachTheirHandlersWhileTheDelega
     EXPECT_FLOAT_EQ(master->gain().value(), 1.0f);
     std::size_t mark = rig.journal->entries().size();
     monitor->onMute();
-    // ⌃⌥M, the default binding of appMute.
+    // Ctrl+Alt+M, the default binding of appMute.
     EXPECT_TRUE(rig.hotKeyService->press(46, 0x1800));
     EXPECT_EQ(rig.entriesSince(mark), (Entries{"input.muteKey", "input.shortcut appMute"}));
 

@@ -65,10 +65,19 @@ ColorScheme colorSchemeOf(const QWidget* widget) {
     return widget->palette().color(QPalette::Window).lightnessF() < 0.5f ? ColorScheme::dark : ColorScheme::light;
 }
 
-ColorScheme systemColorScheme() {
-    return QApplication::palette().color(QPalette::Window).lightnessF() < 0.5f ? ColorScheme::dark
-                                                                               : ColorScheme::light;
+namespace {
+std::optional<QPalette>& desktopPalette() {
+    static std::optional<QPalette> palette;
+    return palette;
 }
+}  // namespace
+
+ColorScheme systemColorScheme() {
+    const QPalette palette = desktopPalette().value_or(QApplication::palette());
+    return palette.color(QPalette::Window).lightnessF() < 0.5f ? ColorScheme::dark : ColorScheme::light;
+}
+
+void setDesktopPalette(std::optional<QPalette> palette) { desktopPalette() = std::move(palette); }
 
 QColor tintOf(const QWidget* widget) { return widget->palette().color(QPalette::Highlight); }
 

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 
 #include "app/appearance/AppIconTheme.h"
 
@@ -37,8 +38,12 @@ struct ThemeLook {
 void applyColorScheme(QWidget* widget, ColorScheme scheme, const QColor& accent);
 // The scheme the widget's palette shows: dark when its window colour is dark.
 ColorScheme colorSchemeOf(const QWidget* widget);
-// The system's scheme, from the application's palette.
+// The system's scheme: from the desktop's palette while the application shows
+// another (the user's appearance choice), else from the application's palette.
 ColorScheme systemColorScheme();
+// Kept by whoever gives the application a palette other than the desktop's;
+// none when the application's palette is the desktop's again.
+void setDesktopPalette(std::optional<QPalette> palette);
 QColor tintOf(const QWidget* widget);
 
 // The hierarchical foreground styles.

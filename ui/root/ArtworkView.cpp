@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "app/appearance/AppImages.h"
+#include "ui/common/SharedAppImage.h"
 
 namespace tembrel {
 
@@ -28,7 +29,7 @@ void ArtworkView::setTheme(AppIconTheme theme) {
 }
 
 void ArtworkView::paintEvent(QPaintEvent*) {
-    const QIcon image = appImage(imageName_);
+    const QIcon& image = sharedAppImage(imageName_);
     if (image.isNull()) return;
     // The icon keeps the image's aspect ratio, centred in the frame.
     QPainter painter(this);

@@ -68,12 +68,9 @@ SettingsPanel::SettingsPanel(SettingsPanelConfig config, QWidget* parent)
     outer->addWidget(makeScrollingPage(this, &column));
     column->setContentsMargins(20, 20, 20, 20);
     QWidget* content = column->parentWidget();
-    // The scroll view sizes the column by its height for the panel's width;
-    // the wrapped texts' minimum (at their narrowest) would leave a gap below.
-    content->setMinimumHeight(1);
 
     // Every block, the updates block too: it comes and goes with the updater.
-    for (SettingsEntry entry : settingsEntries(c.showMenuBarIconSetting, c.showTroubleshooting, true)) {
+    for (SettingsEntry entry : settingsEntries(c.showMenuBarIconSetting, c.showTroubleshooting, true, true)) {
         QWidget* widget = nullptr;
         switch (entry) {
             case SettingsEntry::title:

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/appearance/AppImages.h"
+#include "ui/common/SharedAppImage.h"
 #include "ui/common/StyledText.h"
 #include "ui/common/ViewTheme.h"
 #include "ui/setup/SwitchToggle.h"
@@ -109,7 +110,7 @@ void ThemeSwatch::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(accentQColor(theme_), 2));
         painter.drawEllipse(frame.adjusted(1, 1, -1, -1));
     }
-    const QIcon image = appImage(overlayImageName(theme_));
+    const QIcon& image = sharedAppImage(overlayImageName(theme_));
     if (!image.isNull()) {
         const QRect inner(inset, inset, imageSize, imageSize);
         if (isDown()) painter.setOpacity(0.7);

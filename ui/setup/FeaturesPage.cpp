@@ -41,7 +41,11 @@ FeaturesPage::FeaturesPage(const SetupViewInputs& inputs, QWidget* parent)
         if (displayMode_.set) displayMode_.set(allAppDisplayModes[static_cast<std::size_t>(index)]);
         syncDisplayMode();
     });
-    syncDisplayMode();
+    // Redrawn whenever the mode publishes, so a change made elsewhere shows too.
+    if (displayMode_.changes)
+        subscriptions_.insert(displayMode_.changes->sink([this](const AppDisplayMode&) { syncDisplayMode(); }));
+    else
+        syncDisplayMode();
 
     // The feature switches, each bound to its store.
     auto* options = new SetupCard(12, content);

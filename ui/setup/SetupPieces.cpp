@@ -40,6 +40,10 @@ QScrollArea* makeScrollingPage(QWidget* parent, QVBoxLayout** column) {
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
+    // The scroll view sizes the column by its height for the page's width;
+    // the wrapped texts' minimum (at their narrowest) would leave blank space
+    // below the last item.
+    content->setMinimumHeight(1);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 6, 0);
     layout->setSpacing(18);

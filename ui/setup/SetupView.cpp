@@ -112,7 +112,8 @@ void SetupView::syncLook() {
     syncingLook_ = true;
     const AppIconTheme theme = inputs_.iconManager ? inputs_.iconManager->currentTheme().value() : AppIconTheme::blue;
     const QColor accent = accentQColor(theme);
-    applyColorScheme(this, systemColorScheme(), accent);
+    // The whole window takes the palette, so its menu bar matches the page.
+    applyColorScheme(window(), systemColorScheme(), accent);
     dots_->setAccentColor(accent);
     permissions_->setAccentColor(accent);
     welcome_->setTheme(theme);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/AppDisplayMode.h"
 #include "app/appearance/AppIconManager.h"
@@ -9,6 +10,7 @@
 #include "app/permissions/PermissionSources.h"
 #include "app/system/LaunchAtLoginManager.h"
 #include "engine/AppSettings.h"
+#include "platform/core/Publisher.h"
 
 namespace tembrel {
 
@@ -16,6 +18,8 @@ namespace tembrel {
 struct SetupDisplayModeBinding {
     std::function<AppDisplayMode()> get;
     std::function<void(AppDisplayMode)> set;
+    // The mode as it changes, also from elsewhere (the mixer's toggle).
+    std::optional<Publisher<AppDisplayMode>> changes;
 };
 
 // What the shell hands the setup view when it shows the setup. The view

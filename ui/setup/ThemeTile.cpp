@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/appearance/AppImages.h"
+#include "ui/common/SharedAppImage.h"
 #include "ui/common/ViewTheme.h"
 
 namespace tembrel {
@@ -39,7 +40,8 @@ void ThemeTile::paintEvent(QPaintEvent*) {
     shape.addRoundedRect(icon, 10, 10);
     painter.save();
     painter.setClipPath(shape);
-    const QPixmap pm = appImage(appIconImageName(theme_)).pixmap(QSize(tileIconSize, tileIconSize), devicePixelRatioF());
+    const QPixmap pm =
+        sharedAppImage(appIconImageName(theme_)).pixmap(QSize(tileIconSize, tileIconSize), devicePixelRatioF());
     painter.drawPixmap(icon.toRect(), pm);
     painter.restore();
     if (current_) {

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/appearance/AppImages.h"
+#include "ui/common/SharedAppImage.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/common/ViewTheme.h"
 #include "ui/setup/model/SetupPageTexts.h"
@@ -53,7 +54,7 @@ WelcomePage::WelcomePage(QWidget* parent) : QWidget(parent) {
 
 void WelcomePage::setTheme(AppIconTheme theme) {
     const qreal ratio = devicePixelRatioF();
-    QPixmap pm = appImage(overlayImageName(theme)).pixmap(QSize(110, 110), ratio);
+    QPixmap pm = sharedAppImage(overlayImageName(theme)).pixmap(QSize(110, 110), ratio);
     artwork_->setPixmap(pm);
 }
 

@@ -16,12 +16,21 @@ AppearancePalette::AppearancePalette(std::shared_ptr<AppearanceStore> appearance
     subscriptions_.insert(icons_->currentTheme().publisher().dropFirst().sink([this](const AppIconTheme&) { apply(); }));
 }
 
+AppearancePalette::~AppearancePalette() {
+    subscriptions_.cancelAll();
+    setDesktopPalette(std::nullopt);
+    QApplication::setPalette(systemPalette_);
+}
+
 void AppearancePalette::apply() {
     const ThemeLook look = ThemeLook::current(icons_.get(), appearance_.get());
     if (!look.preferredScheme) {
+        setDesktopPalette(std::nullopt);
         QApplication::setPalette(systemPalette_);
         return;
     }
+    // Views that follow the system (the setup) still find the desktop's scheme.
+    setDesktopPalette(systemPalette_);
     // The views' own palette for the scheme, taken from a widget that never shows.
     QWidget sample;
     applyColorScheme(&sample, *look.preferredScheme, look.accent);

@@ -16,6 +16,10 @@ class AppearanceStore;
 class AppearancePalette {
 public:
     AppearancePalette(std::shared_ptr<AppearanceStore> appearance, std::shared_ptr<AppIconManager> icons);
+    // Gives the application the desktop's palette back.
+    ~AppearancePalette();
+    AppearancePalette(const AppearancePalette&) = delete;
+    AppearancePalette& operator=(const AppearancePalette&) = delete;
 
 private:
     void apply();

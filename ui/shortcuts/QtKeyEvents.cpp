@@ -1,47 +1,13 @@
 #include "ui/shortcuts/QtKeyEvents.h"
 
 #include <QKeyEvent>
-#include <array>
 
+#include "app/shortcuts/QtKeysyms.h"
 #include "platform/input/KeyCodeTable.h"
 
 namespace tembrel {
 
 namespace {
-
-struct QtKeysym {
-    int key;
-    std::uint32_t keysym;
-};
-
-// Qt's keys outside Latin-1 and the X keysyms they stand for.
-constexpr std::array qtKeysyms = {
-    QtKeysym{Qt::Key_Escape, 0xff1b},    QtKeysym{Qt::Key_Tab, 0xff09},      QtKeysym{Qt::Key_Backtab, 0xff09},
-    QtKeysym{Qt::Key_Backspace, 0xff08}, QtKeysym{Qt::Key_Return, 0xff0d},   QtKeysym{Qt::Key_Enter, 0xff8d},
-    QtKeysym{Qt::Key_Insert, 0xff63},    QtKeysym{Qt::Key_Delete, 0xffff},   QtKeysym{Qt::Key_Home, 0xff50},
-    QtKeysym{Qt::Key_End, 0xff57},       QtKeysym{Qt::Key_Left, 0xff51},     QtKeysym{Qt::Key_Up, 0xff52},
-    QtKeysym{Qt::Key_Right, 0xff53},     QtKeysym{Qt::Key_Down, 0xff54},     QtKeysym{Qt::Key_PageUp, 0xff55},
-    QtKeysym{Qt::Key_PageDown, 0xff56},  QtKeysym{Qt::Key_Help, 0xff6a},
-    QtKeysym{Qt::Key_VolumeUp, 0x1008ff13}, QtKeysym{Qt::Key_VolumeDown, 0x1008ff11},
-    QtKeysym{Qt::Key_VolumeMute, 0x1008ff12},
-};
-
-// What the US layout's shifted symbols are typed with, so shift+1 is the 1 key.
-constexpr std::string_view shiftedSymbols = "!@#$%^&*()_+{}|:\"<>?~";
-constexpr std::string_view unshiftedSymbols = "1234567890-=[]\\;',./`";
-
-std::optional<std::uint32_t> keysymOfQtKey(int key) {
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F35) return 0xffbe + static_cast<std::uint32_t>(key - Qt::Key_F1);
-    for (const auto& e : qtKeysyms)
-        if (e.key == key) return e.keysym;
-    // Latin-1 keys are their own keysyms (upper-case letters included).
-    if (key >= 0x20 && key <= 0xff) {
-        const auto at = shiftedSymbols.find(static_cast<char>(key));
-        if (at != std::string_view::npos && key < 0x80) return static_cast<std::uint32_t>(unshiftedSymbols[at]);
-        return static_cast<std::uint32_t>(key);
-    }
-    return std::nullopt;
-}
 
 std::uint64_t modifierFlags(Qt::KeyboardModifiers modifiers) {
     std::uint64_t flags = 0;

@@ -4,6 +4,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QHideEvent>
+#include <QShowEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -27,6 +28,8 @@ ShortcutsView::ShortcutsView(HotKeyManager& hotKeys, AppSettings& settings, cons
     model_ = std::make_unique<ShortcutsViewModel>(hotKeys, settings, std::move(installKeyMonitor), beep);
 
     setFixedWidth(viewWidth);
+    // Takes the focus when the window opens (see showEvent); Tab moves on to the controls.
+    setFocusPolicy(Qt::ClickFocus);
     // The tint only; the colour scheme is the window's.
     QPalette p = palette();
     p.setColor(QPalette::Highlight, accent_);
@@ -85,7 +88,7 @@ ShortcutsView::ShortcutsView(HotKeyManager& hotKeys, AppSettings& settings, cons
     connect(reset_, &QPushButton::clicked, this, [this] { model_->resetToDefaults(); });
     footer->addWidget(reset_);
     // Wraps rather than cutting the keys off when a wide font leaves too little room.
-    auto* hint = new WrappingText(QStringLiteral("Click a shortcut, then press new keys. Esc cancels, ⌫ clears."),
+    auto* hint = new WrappingText(QString::fromStdString(shortcutsHint()),
                                   systemFont(10), WrappingText::Style::secondary, this);
     hint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     footer->addWidget(hint, 1);
@@ -108,6 +111,13 @@ QWidget* ShortcutsView::rowsBox() const { return box_; }
 
 qreal ShortcutsView::rowsOpacity() const {
     return static_cast<QGraphicsOpacityEffect*>(box_->graphicsEffect())->opacity();
+}
+
+void ShortcutsView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The view itself holds the keyboard focus when the window opens, so no
+    // button does: Space on "Reset to Defaults" would replace every binding.
+    if (!event->spontaneous()) setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void ShortcutsView::hideEvent(QHideEvent* event) {

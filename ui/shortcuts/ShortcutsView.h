@@ -38,6 +38,7 @@ public:
     QPushButton* resetButton() const { return reset_; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:

@@ -17,7 +17,8 @@ std::shared_ptr<AuxiliaryWindow> QtShellWindowFactory::makeSetupWindow(SetupWind
     inputs.appearanceStore = std::move(content.appearanceStore);
     inputs.launchAtLoginManager = std::move(content.launchAtLoginManager);
     inputs.startAtPermissions = content.startAtPermissions;
-    inputs.displayMode = SetupDisplayModeBinding{std::move(content.getDisplayMode), std::move(content.setDisplayMode)};
+    inputs.displayMode = SetupDisplayModeBinding{std::move(content.getDisplayMode), std::move(content.setDisplayMode),
+                                                 std::move(content.displayModeChanges)};
     inputs.onFinish = std::move(content.onFinish);
     inputs.settings = content.settings;
     inputs.permissionSources = permissions_;

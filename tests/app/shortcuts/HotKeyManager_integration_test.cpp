@@ -131,7 +131,8 @@ TEST_F(X11HotKeys, GrabHeldByAnotherClientGivesTheRefusalLine) {
     CapturingLogSink log;
     manager_->setEnabled(true);
     EXPECT_EQ(log.lines(), std::vector<std::string>{
-                               "Tembrel: couldn't register shortcut ⌃⌥P (-9878) — probably in use by another app"});
+                               "Tembrel: couldn't register shortcut Ctrl+Alt+P (-9878) "
+                               "— probably in use by another app"});
     EXPECT_EQ(manager_->registered().size(), 6u);
     // The lock variants that were granted before the refusal are given back.
     XUngrabKey(other_, int(keycode(XK_p)), ControlMask | Mod1Mask, DefaultRootWindow(other_));

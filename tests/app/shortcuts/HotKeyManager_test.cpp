@@ -53,7 +53,8 @@ TEST(HotKeyManager, DefaultBindings) {
     EXPECT_EQ(HotKeyManager::defaultCombos(), expected);
     std::vector<std::string> shown;
     for (const auto& [action, combo] : expected) shown.push_back(combo.displayString());
-    EXPECT_EQ(shown, (std::vector<std::string>{"⌃⌥↑", "⌃⌥↓", "⌃⌥M", "⌃⌥⇧↑", "⌃⌥⇧↓", "⌃⌥⇧M", "⌃⌥P"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Ctrl+Alt+Up", "Ctrl+Alt+Down", "Ctrl+Alt+M", "Ctrl+Alt+Shift+Up",
+                                               "Ctrl+Alt+Shift+Down", "Ctrl+Alt+Shift+M", "Ctrl+Alt+P"}));
 }
 
 TEST(HotKeyManager, LoadsStoredBindings) {
@@ -188,7 +189,7 @@ TEST(HotKeyManager, SetComboKeepsEachCombinationOnOneAction) {
         std::vector<ShortcutAction> unboundAfter;
     };
     const Case cases[] = {
-        {"⌃⌥M moved from appMute to outputMute", ctrlOptM, A::outputMute, {A::appMute}},
+        {"Ctrl+Alt+M moved from appMute to outputMute", ctrlOptM, A::outputMute, {A::appMute}},
         {"rebinding an action to its own combo", ctrlOptM, A::appMute, {}},
         {"same key and modifiers, other label: not equal", KeyCombo{46, ctrlOpt, "m"}, A::outputMute, {}},
         {"unbinding", std::nullopt, A::appMute, {A::appMute}},
@@ -283,7 +284,8 @@ TEST(HotKeyManager, RefusedBindingIsLoggedSkippedAndTriedAgain) {
     CapturingLogSink log;
     manager->setEnabled(true);
     EXPECT_EQ(log.lines(), std::vector<std::string>{
-                               "Tembrel: couldn't register shortcut ⌃⌥⇧M (-9878) — probably in use by another app"});
+                               "Tembrel: couldn't register shortcut Ctrl+Alt+Shift+M (-9878) "
+                               "— probably in use by another app"});
     EXPECT_EQ(manager->registered().size(), 6u);
     EXPECT_TRUE(manager->combos().value().contains(A::outputMute)) << "a refused binding stays";
     EXPECT_TRUE(rig.service->press(46, ctrlOpt));
@@ -302,15 +304,17 @@ TEST(HotKeyManager, EqualCombosInAStoredFileRegisterOnlyTheFirst) {
     CapturingLogSink log;
     manager->setEnabled(true);
     EXPECT_EQ(log.lines(), std::vector<std::string>{
-                               "Tembrel: couldn't register shortcut ⌃⌥M (-9878) — probably in use by another app"});
+                               "Tembrel: couldn't register shortcut Ctrl+Alt+M (-9878) "
+                               "— probably in use by another app"});
     EXPECT_TRUE(rig.service->press(46, ctrlOpt));
     EXPECT_EQ(rig.actions, std::vector<ShortcutAction>{A::appMute}) << "one press, one action";
 }
 
 TEST(HotKeyManager, StoredLabelIsLoggedAsPlainText) {
     Rig rig;
-    store(rig.defaults, R"({"appMute":{"keyCode":46,"carbonModifiers":0,"keyLabel":"%s%n\nTembrel: x"}})");
-    rig.service->holdElsewhere(46, 0);
+    // A code with no key here: the stored label is what names it.
+    store(rig.defaults, R"({"appMute":{"keyCode":999,"carbonModifiers":0,"keyLabel":"%s%n\nTembrel: x"}})");
+    rig.service->holdElsewhere(999, 0);
     auto manager = rig.make();
     CapturingLogSink log;
     manager->registerAll();

@@ -21,19 +21,35 @@ TEST(ShortcutAction, RawValuesAndHotKeyIds) {
     for (std::uint32_t id : {0u, 8u, 9u, 0xFFFFFFFFu}) EXPECT_FALSE(shortcutActionForHotKeyID(id)) << id;
 }
 
-TEST(KeyCombo, DisplayString) {
+TEST(KeyCombo, DisplayStringIsThisDesktopsShortcutText) {
+    // Named from the key code, in Qt's words; the stored label (the other
+    // desktop's glyphs) shows only for a code with no key here.
     struct Case {
+        std::uint32_t keyCode;
         std::uint32_t modifiers;
         const char* label;
         const char* shown;
     };
     const Case cases[] = {
-        {0x1B00, "K", "⌃⌥⇧⌘K"}, {0x1800, "↑", "⌃⌥↑"}, {0x100, "W", "⌘W"}, {0x200, "F5", "⇧F5"},
-        {0x1100, "Q", "⌃⌘Q"},   {0, "F1", "F1"},       {0x0400 | 0x0001 | 0x10000, "X", "X"},  // other bits ignored
-        {0xFFFFFFFF, "", "⌃⌥⇧⌘"},
+        {126, 0x1800, "↑", "Ctrl+Alt+Up"},
+        {125, 0x1A00, "↓", "Ctrl+Alt+Shift+Down"},
+        {40, 0x1B00, "K", "Super+Ctrl+Alt+Shift+K"},
+        {13, 0x100, "W", "Super+W"},
+        {96, 0x200, "F5", "Shift+F5"},
+        {122, 0, "F1", "F1"},
+        {51, 0x1000, "⌫", "Ctrl+Backspace"},
+        {36, 0x800, "↩", "Alt+Return"},
+        {49, 0x200, "Space", "Shift+Space"},
+        {18, 0x1200, "1", "Ctrl+Shift+1"},
+        {83, 0x1000, "1", "Ctrl+Num+1"},
+        {33, 0x1000, "[", "Ctrl+["},
+        {72, 0x800, "?", "Alt+Volume Up"},
+        {7, 0x0400 | 0x0001 | 0x10000, "X", "X"},  // other bits ignored
+        {999, 0x1000, "K", "Ctrl+K"},              // no such key: the label
+        {999, 0xFFFFFFFF, "", "Super+Ctrl+Alt+Shift"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ((KeyCombo{0, c.modifiers, c.label}.displayString()), c.shown) << std::hex << c.modifiers;
+        EXPECT_EQ((KeyCombo{c.keyCode, c.modifiers, c.label}.displayString()), c.shown) << c.keyCode;
 }
 
 TEST(KeyCombo, CarbonModifiersFromFlags) {

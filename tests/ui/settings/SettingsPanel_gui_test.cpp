@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include "app/appearance/AppImages.h"
 #include "support/QtApplication.h"
 #include "ui/common/AdaptiveButton.h"
+#include "ui/common/StyledText.h"
 #include "ui/common/ViewTheme.h"
 #include "ui/settings/SettingsPanel.h"
 #include "ui/settings/SettingsPieces.h"
@@ -218,10 +220,29 @@ TEST_F(PanelTest, LinksWithoutAnAddressAreHidden) {
     SettingsPanel panel(std::move(config));
     ASSERT_EQ(panel.supportLinkButtons().size(), 1u);
     EXPECT_EQ(panel.supportLinkButtons()[0]->text(), "Try our other apps →");
-    SettingsPanelConfig none = rig.config(false);
-    none.donationURL.clear();
-    none.otherAppsURL.clear();
-    EXPECT_TRUE(SettingsPanel(std::move(none)).supportLinkButtons().empty());
+    const auto shown = panel.shownEntries();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), E::support), 1) << "one link is enough for the block";
+}
+
+TEST_F(PanelTest, WithoutAnyAddressTheSupportLineGoesWithItsLinks) {
+    for (bool window : {true, false}) {
+        SettingsPanelConfig none = rig.config(window);
+        none.donationURL.clear();
+        none.otherAppsURL.clear();
+        SettingsPanel panel(std::move(none));
+        panel.show();
+        EXPECT_TRUE(panel.supportLinkButtons().empty());
+        const auto shown = panel.shownEntries();
+        EXPECT_EQ(shown, panel.model().entries());
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), E::support), 0) << window;
+        // Nothing on screen still asks for a coffee, and no two dividers meet.
+        for (const StyledText* text : panel.findChildren<StyledText*>())
+            EXPECT_FALSE(text->isVisibleTo(&panel) && text->text().contains(QStringLiteral("coffee")));
+        for (const QLabel* text : panel.findChildren<QLabel*>())
+            EXPECT_FALSE(text->isVisibleTo(&panel) && text->text().contains(QStringLiteral("coffee")));
+        for (std::size_t i = 1; i < shown.size(); ++i)
+            EXPECT_FALSE(shown[i] == E::divider && shown[i - 1] == E::divider) << window << " at " << i;
+    }
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ struct SetupRig {
                           [this](AppDisplayMode mode) {
                               displayMode = mode;
                               displayModeWrites.push_back(mode);
-                          }};
+                          },
+                          std::nullopt};
         in.onFinish = [this] { ++finished; };
         in.settings = &settings;
         in.permissionSources = {capture, listen};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <thread>
 
@@ -105,7 +107,8 @@ TEST(SetupViewWidget, PermissionCardsFollowTheBackEndsAnswers) {
     QTest::mouseClick(audio->requestButton(), Qt::LeftButton);
     rig.capture->answer(false);
     rig.time.runUntilIdle();
-    EXPECT_EQ(audio->model().statusText, "Denied — enable in system settings");
+    EXPECT_EQ(audio->model().statusText,
+              "Denied — check that the audio server is running and, in a sandbox, that Tembrel may use audio");
     EXPECT_TRUE(audio->requestButton()->isVisible() && audio->requestButton()->isEnabled());
 
     // Input Monitoring granted meanwhile shows after the half-second recheck of a request...
@@ -176,6 +179,38 @@ TEST(PrivacyNoticeWidget, FullAndCompactForms) {
         EXPECT_EQ(notice->headingColor() == accent, c.headingInAccent);
         EXPECT_EQ(notice->isFilled(), c.filled);
         EXPECT_EQ(notice->contentsMargins().left(), c.compact ? 0 : 12);
+    }
+}
+
+// The lowest bottom edge of the column's items, in the column's coordinates.
+int lastItemBottom(const QWidget* column) {
+    int bottom = 0;
+    for (const QWidget* child : column->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisibleTo(column)) bottom = std::max(bottom, child->geometry().bottom() + 1);
+    return bottom;
+}
+
+TEST(SetupViewWidget, ScrollingPagesEndAtTheirLastItem) {
+    test::SetupRig rig;
+    SetupView view(rig.inputs());
+    view.show();
+    for (int step = 1; step <= 2; ++step) {
+        view.model().goForward();
+        QWidget* page = view.currentPage();
+        SCOPED_TRACE(page->metaObject()->className());
+        auto* scroll = page->findChild<QScrollArea*>();
+        ASSERT_TRUE(scroll);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        const QWidget* column = scroll->widget();
+        const int bottom = lastItemBottom(column);
+        const int viewport = scroll->viewport()->height();
+        ASSERT_GT(bottom, viewport) << "the page is long enough to scroll";
+        // Scrolled to the end, the last item's bottom meets the view's.
+        EXPECT_NEAR(column->height(), bottom, 1);
+        EXPECT_NEAR(scroll->verticalScrollBar()->maximum(), bottom - viewport, 1);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        test::saveScreenshot(view, std::string("setup-scrolled-to-end-") + std::to_string(step));
     }
 }
 

@@ -84,10 +84,10 @@ TEST_F(RecorderOnX11, KeysAsTheXKeyboardNamesThem) {
         KeySym key;
         const char* label;
     } cases[] = {
-        {{XK_Control_L, XK_Alt_L}, XK_k, "⌃⌥K"},
-        {{XK_Control_L, XK_Shift_L}, XK_1, "⌃⇧1"},
-        {{XK_Shift_L}, XK_F5, "⇧F5"},
-        {{XK_Control_L}, XK_Up, "⌃↑"},
+        {{XK_Control_L, XK_Alt_L}, XK_k, "Ctrl+Alt+K"},
+        {{XK_Control_L, XK_Shift_L}, XK_1, "Ctrl+Shift+1"},
+        {{XK_Shift_L}, XK_F5, "Shift+F5"},
+        {{XK_Control_L}, XK_Up, "Ctrl+Up"},
     };
     for (const auto& c : cases) {
         record(ShortcutAction::nextPreset);
@@ -104,7 +104,7 @@ TEST_F(RecorderOnX11, KeysAsTheXKeyboardNamesThem) {
     EXPECT_TRUE(waitFor([&] { return beeps == 1; }));
     EXPECT_EQ(label(ShortcutAction::appMute), "Press keys…");
     typeOnX({}, XK_Escape);
-    EXPECT_TRUE(waitFor([&] { return label(ShortcutAction::appMute) == "⌃⌥M"; }));
+    EXPECT_TRUE(waitFor([&] { return label(ShortcutAction::appMute) == "Ctrl+Alt+M"; }));
     EXPECT_TRUE(field->text().isEmpty());
     EXPECT_EQ(service->registrations().size(), 7u);
 }
@@ -115,7 +115,7 @@ TEST_F(RecorderOnX11, WindowShortcutIsRecordedWhileRecording) {
     ASSERT_TRUE(waitFor([&] { return closes == 1; })) << "the window's shortcut works while idle";
     record(ShortcutAction::outputMute);
     typeOnX({XK_Control_L}, XK_w);
-    EXPECT_TRUE(waitFor([&] { return label(ShortcutAction::outputMute) == "⌃W"; }));
+    EXPECT_TRUE(waitFor([&] { return label(ShortcutAction::outputMute) == "Ctrl+W"; }));
     EXPECT_EQ(closes, 1);
 }
 

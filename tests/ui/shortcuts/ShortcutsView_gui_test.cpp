@@ -61,15 +61,15 @@ TEST(ShortcutsView, RecorderTable) {
         bool stillRecording;
         int beeps;
     } cases[] = {
-        {"Escape cancels", Qt::Key_Escape, Qt::NoModifier, "⌃⌥M", false, 0},
+        {"Escape cancels", Qt::Key_Escape, Qt::NoModifier, "Ctrl+Alt+M", false, 0},
         {"Backspace clears", Qt::Key_Backspace, Qt::NoModifier, "None", false, 0},
         {"Delete clears", Qt::Key_Delete, Qt::NoModifier, "None", false, 0},
         {"a letter alone beeps", Qt::Key_A, Qt::NoModifier, "Press keys…", true, 1},
         {"shift A beeps", Qt::Key_A, Qt::ShiftModifier, "Press keys…", true, 1},
-        {"control option K binds", Qt::Key_K, Qt::ControlModifier | Qt::AltModifier, "⌃⌥K", false, 0},
+        {"control option K binds", Qt::Key_K, Qt::ControlModifier | Qt::AltModifier, "Ctrl+Alt+K", false, 0},
         {"F5 binds", Qt::Key_F5, Qt::NoModifier, "F5", false, 0},
-        {"shift F5 binds", Qt::Key_F5, Qt::ShiftModifier, "⇧F5", false, 0},
-        {"shift 1 binds by its key", Qt::Key_Exclam, Qt::ShiftModifier | Qt::ControlModifier, "⌃⇧1", false, 0},
+        {"shift F5 binds", Qt::Key_F5, Qt::ShiftModifier, "Shift+F5", false, 0},
+        {"shift 1 binds by its key", Qt::Key_Exclam, Qt::ShiftModifier | Qt::ControlModifier, "Ctrl+Shift+1", false, 0},
     };
     for (const auto& c : cases) {
         test::ShortcutsRig rig;
@@ -100,7 +100,7 @@ TEST(ShortcutsView, ModifiersPressedFirstDoNotCount) {
     EXPECT_EQ(ed.label(A::nextPreset), "Press keys…");
     EXPECT_EQ(rig.beeps, 0);
     ed.press(Qt::Key_N, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(ed.label(A::nextPreset), "⌃⌥N");
+    EXPECT_EQ(ed.label(A::nextPreset), "Ctrl+Alt+N");
 }
 
 TEST(ShortcutsView, MenuCombinationIsRecordedNotRun) {
@@ -116,7 +116,7 @@ TEST(ShortcutsView, MenuCombinationIsRecordedNotRun) {
     ed.press(Qt::Key_W, Qt::ControlModifier);
     EXPECT_EQ(ed.closes, 1);
     EXPECT_TRUE(ed.window.isVisible());
-    EXPECT_EQ(ed.label(A::outputMute), "⌃W");
+    EXPECT_EQ(ed.label(A::outputMute), "Ctrl+W");
     // Idle again: the monitor is gone and the menu works.
     ed.press(Qt::Key_W, Qt::ControlModifier);
     EXPECT_EQ(ed.closes, 2);
@@ -127,12 +127,12 @@ TEST(ShortcutsView, ACombinationMovesAndRowsSwitch) {
     EditorWindow ed(rig);
     ed.clickRow(A::appVolumeUp);
     ed.clickRow(A::nextPreset);
-    EXPECT_EQ(ed.label(A::appVolumeUp), "⌃⌥↑");
+    EXPECT_EQ(ed.label(A::appVolumeUp), "Ctrl+Alt+Up");
     EXPECT_EQ(ed.label(A::nextPreset), "Press keys…");
     EXPECT_FALSE(ed.view->recorder(A::appVolumeUp)->isRecording());
     EXPECT_EQ(ed.view->recorder(A::nextPreset)->outlineColor(), accentQColor(AppIconTheme::blue));
     ed.press(Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(ed.label(A::nextPreset), "⌃⌥M");
+    EXPECT_EQ(ed.label(A::nextPreset), "Ctrl+Alt+M");
     EXPECT_EQ(ed.label(A::appMute), "None");
     EXPECT_NE(ed.view->recorder(A::nextPreset)->outlineColor(), accentQColor(AppIconTheme::blue));
 }
@@ -147,7 +147,7 @@ TEST(ShortcutsView, RowsBoxWhileShortcutsAreOff) {
     // Reset still works and stores without registering.
     rig.hotKeys.setCombo(std::nullopt, A::appMute);
     QTest::mouseClick(ed.view->resetButton(), Qt::LeftButton);
-    EXPECT_EQ(ed.label(A::appMute), "⌃⌥M");
+    EXPECT_EQ(ed.label(A::appMute), "Ctrl+Alt+M");
     EXPECT_EQ(rig.registered(), 0u);
     // The switch writes the setting; the box follows.
     QTest::mouseClick(ed.view->enableToggle(), Qt::LeftButton);
@@ -163,7 +163,7 @@ TEST(ShortcutsView, HidingTheWindowEndsARecordingAndRegisters) {
     ASSERT_EQ(rig.registered(), 0u);
     ed.window.close();
     EXPECT_EQ(ed.view->model().recording().value(), std::nullopt);
-    EXPECT_EQ(ed.label(A::appVolumeDown), "⌃⌥↓");
+    EXPECT_EQ(ed.label(A::appVolumeDown), "Ctrl+Alt+Down");
     EXPECT_EQ(rig.registered(), 7u);
     // Keys no longer go to a recorder.
     ed.window.show();
@@ -178,7 +178,7 @@ TEST(ShortcutsView, ResetDuringARecordingWaitsForItsEnd) {
     rig.hotKeys.setCombo(std::nullopt, A::appMute);
     ed.clickRow(A::appVolumeUp);
     QTest::mouseClick(ed.view->resetButton(), Qt::LeftButton);
-    EXPECT_EQ(ed.label(A::appMute), "⌃⌥M");
+    EXPECT_EQ(ed.label(A::appMute), "Ctrl+Alt+M");
     EXPECT_EQ(ed.label(A::appVolumeUp), "Press keys…");
     EXPECT_EQ(rig.registered(), 0u);
     ed.press(Qt::Key_Escape);

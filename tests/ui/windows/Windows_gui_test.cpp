@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -14,7 +15,11 @@
 #include "support/QtApplication.h"
 #include "tests/app/DelegateRig.h"
 #include "tests/ui/setup/SetupRig.h"
+#include "ui/setup/FeaturesPage.h"
+#include "ui/setup/PersonalizePage.h"
+#include "ui/setup/SegmentedPicker.h"
 #include "ui/setup/SetupPieces.h"
+#include "ui/shell/AppearancePalette.h"
 #include "ui/setup/SetupView.h"
 #include "ui/shortcuts/ShortcutsView.h"
 #include "ui/windows/AboutDialog.h"
@@ -173,6 +178,81 @@ TEST_F(WindowsTest, TheShortcutsWindowKeepsTheAccentOfItsFirstShowingAndItsPlace
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->accentColor(), ThemeLook::of(AppIconTheme::green).accent);
     EXPECT_EQ(window->pos(), moved);  // centred only when made
+}
+
+TEST_F(WindowsTest, TheShortcutsWindowOpensWithoutAButtonHoldingTheFocus) {
+    HotKeyManager& hotKeys = rig.delegate->services().hotKeys();
+    const KeyCombo custom{40, 0x1800, "K"};
+    // First opening, and again after Reset to Defaults took the focus by a click.
+    for (const char* opening : {"first", "after a click on Reset"}) {
+        SCOPED_TRACE(opening);
+        hotKeys.setCombo(custom, ShortcutAction::appMute);
+        rig.delegate->showShortcutsWindow();
+        ShortcutsWindow* window = shortcutsWindow();
+        ASSERT_TRUE(window);
+        activate(window);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        EXPECT_NE(focus, window->view()->resetButton());
+        EXPECT_FALSE(qobject_cast<QAbstractButton*>(focus)) << focus->metaObject()->className();
+        // Space goes to whatever holds the focus: no binding changes.
+        QTest::keyClick(focus, Qt::Key_Space);
+        EXPECT_EQ(hotKeys.combos().value().at(ShortcutAction::appMute), custom);
+
+        QTest::mouseClick(window->view()->resetButton(), Qt::LeftButton);
+        EXPECT_EQ(hotKeys.combos().value(), HotKeyManager::defaultCombos());
+        window->close();
+    }
+}
+
+TEST_F(WindowsTest, TheSetupsDisplayModePickerFollowsAModeChangedElsewhere) {
+    SetupWindow* window = setupWindow();
+    ASSERT_TRUE(window);
+    window->view()->model().goForward();
+    window->view()->model().goForward();
+    FeaturesPage* page = window->view()->featuresPage();
+    ASSERT_EQ(window->view()->currentPage(), page);
+    ASSERT_EQ(page->displayModePicker()->currentIndex(), 0);
+    // The mixer's toggle (or any other writer) changes the delegate's mode.
+    for (AppDisplayMode mode : {AppDisplayMode::menuBar, AppDisplayMode::window, AppDisplayMode::menuBar}) {
+        rig.delegate->setDisplayMode(mode);
+        EXPECT_EQ(page->displayModePicker()->currentIndex(), mode == AppDisplayMode::window ? 0 : 1);
+        EXPECT_EQ(page->displayModeCaption().toStdString(), displayModeCaption(mode));
+    }
+}
+
+// The appearance picked on the personalize page is the application's (the
+// mixer takes it); the setup window stays in the system's scheme, menu bar
+// and page alike.
+TEST(WindowsPalette, AnAppearancePickedInTheSetupLeavesItsWindowInOnePalette) {
+    test::qtApplication();
+    for (const auto& [system, picked] : {std::pair{ColorScheme::light, 2}, std::pair{ColorScheme::dark, 1}}) {
+        SCOPED_TRACE(system == ColorScheme::light ? "light desktop, Dark picked" : "dark desktop, Light picked");
+        const test::SystemScheme desktop(system);
+        WindowsRig windows;
+        AppearancePalette palette(windows.rig.delegate->appearanceStore(), windows.rig.delegate->appIconManager());
+        SetupWindow* window = windows.setupWindow();
+        ASSERT_TRUE(window);
+        QMenuBar* bar = windows.menu->menuBarOf(window);
+        ASSERT_TRUE(bar);
+        SetupView* view = window->view();
+        for (int i = 0; i < 3; ++i) view->model().goForward();
+        SegmentedPicker* picker = view->personalizePage()->appearancePicker();
+        QTest::mouseClick(picker, Qt::LeftButton, {}, picker->segmentRect(picked).center());
+        // The palette change reaches the widgets through the event loop.
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(static_cast<int>(windows.rig.delegate->appearanceStore()->mode().value()), picked);
+        const bool applicationDark = QApplication::palette().color(QPalette::Window).lightnessF() < 0.5f;
+        ASSERT_EQ(applicationDark, system == ColorScheme::light) << "the application took the picked scheme";
+
+        EXPECT_EQ(colorSchemeOf(view), system);
+        EXPECT_EQ(colorSchemeOf(bar), system);
+        EXPECT_EQ(bar->palette().color(QPalette::Window), view->palette().color(QPalette::Window));
+        EXPECT_EQ(bar->palette().color(QPalette::WindowText), view->palette().color(QPalette::WindowText));
+    }
 }
 
 // Counts the Ctrl+H and Ctrl+M key presses a widget receives.

@@ -7,6 +7,9 @@ const std::vector<std::pair<std::string_view, std::string_view>>& platformCounte
     static const std::vector<std::pair<std::string_view, std::string_view>> table = {
         {"System Settings", "system settings"},
         {"Dock icon", "taskbar entry"},
+        // The tray is wherever the desktop puts it, not always at the top.
+        {"the menu bar at the top of the screen", "the system tray"},
+        {"the icon at the top of the screen", "its icon in the system tray"},
         {"your Mac", "your computer"},
         {"in the menu bar", "in the system tray"},
         {"your menu bar", "the system tray"},

@@ -12,6 +12,7 @@
 #include "ui/common/AdaptiveButton.h"
 #include "ui/common/AppBackdrop.h"
 #include "app/appearance/AppImages.h"
+#include "ui/common/SharedAppImage.h"
 
 namespace tembrel {
 
@@ -27,7 +28,7 @@ ThemedPromptView::ThemedPromptView(Texts texts, const ThemeLook& look,
 
     auto* artwork = new QLabel(this);
     // The theme's artwork, its aspect ratio kept inside 48 × 48.
-    artwork->setPixmap(appImage(overlayImageName(look_.theme)).pixmap(QSize(48, 48), devicePixelRatioF()));
+    artwork->setPixmap(sharedAppImage(overlayImageName(look_.theme)).pixmap(QSize(48, 48), devicePixelRatioF()));
     artwork->setAlignment(Qt::AlignCenter);
     artwork->setFixedSize(48, 48);
     stack->addWidget(artwork);

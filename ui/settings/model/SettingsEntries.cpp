@@ -22,12 +22,13 @@ std::string_view rawValue(SettingsEntry entry) {
 }
 
 std::vector<SettingsEntry> settingsEntries(bool showMenuBarIconSetting, bool showTroubleshooting,
-                                           bool updatesAvailable) {
+                                           bool updatesAvailable, bool supportLinksAvailable) {
     using E = SettingsEntry;
     std::vector<E> entries = {E::title, E::theme, E::appearance, E::divider};
     if (showMenuBarIconSetting) entries.insert(entries.end(), {E::menuBarIcon, E::divider});
     entries.insert(entries.end(), {E::autoSwitch, E::divider, E::features, E::divider, E::permissions, E::divider,
-                                   E::privacyNotice, E::divider, E::support});
+                                   E::privacyNotice});
+    if (supportLinksAvailable) entries.insert(entries.end(), {E::divider, E::support});
     if (updatesAvailable) entries.insert(entries.end(), {E::divider, E::updates});
     if (showTroubleshooting) entries.insert(entries.end(), {E::divider, E::troubleshooting});
     entries.insert(entries.end(), {E::divider, E::footer});

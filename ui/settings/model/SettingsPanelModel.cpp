@@ -18,7 +18,8 @@ bool SettingsPanelModel::updatesAvailable() const {
 }
 
 std::vector<SettingsEntry> SettingsPanelModel::entries() const {
-    return settingsEntries(config_.showMenuBarIconSetting, config_.showTroubleshooting, updatesAvailable());
+    return settingsEntries(config_.showMenuBarIconSetting, config_.showTroubleshooting, updatesAvailable(),
+                           !links().empty());
 }
 
 bool SettingsPanelModel::duckLevelRowShown() const {

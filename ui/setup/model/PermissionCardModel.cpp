@@ -1,6 +1,5 @@
 #include "ui/setup/model/PermissionCardModel.h"
 
-#include "ui/common/model/PlatformTexts.h"
 
 namespace tembrel {
 
@@ -10,7 +9,11 @@ PermissionCardModel audioRecordingCard(AudioRecordingPermission::Status status) 
     card.title = "System Audio Recording";
     switch (status) {
         case Status::unknown: card.statusText = "Not yet requested"; break;
-        case Status::denied: card.statusText = platformText("Denied — enable in System Settings"); break;
+        // There is no settings page for this here: the audio server decides.
+        case Status::denied:
+            card.statusText =
+                "Denied — check that the audio server is running and, in a sandbox, that Tembrel may use audio";
+            break;
         case Status::authorized: card.statusText = "Granted"; break;
     }
     card.dot = status == Status::authorized ? PermissionDot::green : PermissionDot::orange;

@@ -20,10 +20,12 @@ const std::vector<std::string>& privacyPoints() {
         sentence("Audio is adjusted live on your Mac and played straight back out — it's never recorded or "
                      "saved."),
         "Your microphone is never used.",
-        "No accounts, analytics or tracking. Tembrel doesn't collect or send any of your data — the only thing it "
-        "ever connects to is the update check.",
-        sentence("macOS may show a recording indicator in the menu bar while Tembrel is adjusting app volumes. "
-                     "That's normal for this permission."),
+        // This build has no update check: it connects to nothing at all.
+        "No accounts, analytics or tracking. Tembrel doesn't collect or send any of your data — it never connects "
+        "to the internet.",
+        // The audio server counts the pass-through as recording, which desktops show as microphone use.
+        "Your desktop may show a microphone indicator while Tembrel is adjusting app volumes. That's normal for "
+        "this permission.",
     };
     return points;
 }

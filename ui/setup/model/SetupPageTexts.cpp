@@ -1,8 +1,16 @@
 #include "ui/setup/model/SetupPageTexts.h"
 
+#include "app/shortcuts/HotKeyManager.h"
 #include "ui/common/model/PlatformTexts.h"
 
 namespace tembrel {
+
+namespace {
+
+// The tip names the default keys as the shortcut editor shows them.
+std::string defaultKeys(ShortcutAction action) { return HotKeyManager::defaultCombos().at(action).displayString(); }
+
+}  // namespace
 
 SetupWelcomeTexts setupWelcomeTexts() {
     return {"Welcome to Tembrel",
@@ -35,7 +43,8 @@ const std::vector<SetupTip>& setupTips() {
         {"slider.horizontal.3", "Presets",
          "Save sets of levels like “Work” or “Gaming” from the Presets menu and switch in one click."},
         {"keyboard", "Keyboard shortcuts",
-         "⌃⌥↑ / ⌃⌥↓ change the volume of the app you're using. Customise them in Settings."},
+         defaultKeys(ShortcutAction::appVolumeUp) + " / " + defaultKeys(ShortcutAction::appVolumeDown) +
+             " change the volume of the app you're using. Customise them in Settings."},
     };
     return tips;
 }

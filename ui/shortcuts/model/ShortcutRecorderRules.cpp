@@ -51,4 +51,9 @@ std::string shortcutTitle(ShortcutAction action) {
     return {};
 }
 
+std::string shortcutsHint() {
+    return "Click a shortcut, then press new keys. " + KeyCombo{escapeKey, 0, {}}.displayString() + " cancels, " +
+           KeyCombo{deleteKey, 0, {}}.displayString() + " clears.";
+}
+
 }  // namespace tembrel

@@ -34,4 +34,7 @@ bool isFunctionKey(std::uint32_t keyCode);
 // The row titles.
 std::string shortcutTitle(ShortcutAction action);
 
+// The footer's hint, naming the cancel and clear keys as the rows name keys.
+std::string shortcutsHint();
+
 }  // namespace tembrel

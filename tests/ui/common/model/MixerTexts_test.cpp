@@ -36,8 +36,10 @@ TEST(PlatformText, EveryTextNamingTheOtherDesktopUsesTheLinuxWord) {
         {"Switch to Menu Bar", "Switch to Tray"},
         {"Switch to Menu Bar mode \u2014 hides the window and Dock icon; Tembrel lives in the menu bar at the top of "
          "the screen.",
-         "Switch to Tray mode \u2014 hides the window and taskbar entry; Tembrel lives in the system tray at the top "
-         "of the screen."},
+         "Switch to Tray mode \u2014 hides the window and taskbar entry; Tembrel lives in the system tray."},
+        // The tray is not always at the top of the screen.
+        {"Tucked away in the menu bar, with no Dock icon. Click the icon at the top of the screen to open it.",
+         "Tucked away in the system tray, with no taskbar entry. Click its icon in the system tray to open it."},
         {"Open System Settings", "Open system settings"},
         {"Scroll over the menu bar icon", "Scroll over the tray icon"},
         {"Scroll on menu bar icon", "Scroll on tray icon"},

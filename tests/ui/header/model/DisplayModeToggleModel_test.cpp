@@ -14,8 +14,7 @@ TEST(DisplayModeToggleModel, LabelNamesTheModeItSwitchesTo) {
     const Case cases[] = {
         {AppDisplayMode::window,
          {"menubar.rectangle", "Switch to Tray",
-          "Switch to Tray mode \u2014 hides the window and taskbar entry; Tembrel lives in the system tray at the top "
-          "of the screen."},
+          "Switch to Tray mode \u2014 hides the window and taskbar entry; Tembrel lives in the system tray."},
          AppDisplayMode::menuBar},
         {AppDisplayMode::menuBar,
          {"macwindow", "Switch to Window",

@@ -18,6 +18,7 @@ struct EntriesCase {
     bool troubleshooting;
     bool updates;
     std::vector<E> expected;
+    bool supportLinks = true;
 };
 
 TEST(SettingsEntries, SectionsAndDividersPerPlace) {
@@ -41,9 +42,19 @@ TEST(SettingsEntries, SectionsAndDividersPerPlace) {
         {"neither", false, false, false,
          {E::title, E::theme, E::appearance, E::divider, E::autoSwitch, E::divider, E::features, E::divider,
           E::permissions, E::divider, E::privacyNotice, E::divider, E::support, E::divider, E::footer}},
+        // No address built in: the support line goes with its links, and its divider with it.
+        {"window without support links", false, true, false,
+         {E::title, E::theme, E::appearance, E::divider, E::autoSwitch, E::divider, E::features, E::divider,
+          E::permissions, E::divider, E::privacyNotice, E::divider, E::troubleshooting, E::divider, E::footer},
+         false},
+        {"popover with updates, without support links", true, false, true,
+         {E::title, E::theme, E::appearance, E::divider, E::menuBarIcon, E::divider, E::autoSwitch, E::divider,
+          E::features, E::divider, E::permissions, E::divider, E::privacyNotice, E::divider, E::updates, E::divider,
+          E::footer},
+         false},
     };
     for (const auto& c : cases) {
-        const auto entries = settingsEntries(c.menuBarIcon, c.troubleshooting, c.updates);
+        const auto entries = settingsEntries(c.menuBarIcon, c.troubleshooting, c.updates, c.supportLinks);
         EXPECT_EQ(entries, c.expected) << c.name;
         // Never two dividers in a row, never one at either end.
         for (std::size_t i = 1; i < entries.size(); ++i)

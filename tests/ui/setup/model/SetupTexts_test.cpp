@@ -13,7 +13,8 @@ namespace {
 
 // Words of the other desktop that must not reach the user.
 void expectNoForeignWords(const std::string& text) {
-    for (const char* word : {"macOS", "Mac.", "Mac ", "Dock", "System Settings", "Menu Bar", "the menu bar"})
+    for (const char* word : {"macOS", "Mac.", "Mac ", "Dock", "System Settings", "Menu Bar", "the menu bar",
+                             "top of the screen", "⌃", "⌥", "⇧", "⌘", "⌫"})
         EXPECT_EQ(text.find(word), std::string::npos) << text;
 }
 
@@ -28,7 +29,9 @@ TEST(PermissionCards, TextsAndDotsForEachStatus) {
     };
     const Case cases[] = {
         {audioRecordingCard(Audio::unknown), "System Audio Recording", "Not yet requested", PermissionDot::orange},
-        {audioRecordingCard(Audio::denied), "System Audio Recording", "Denied — enable in system settings",
+        // No settings page to point to: what to check instead.
+        {audioRecordingCard(Audio::denied), "System Audio Recording",
+         "Denied — check that the audio server is running and, in a sandbox, that Tembrel may use audio",
          PermissionDot::orange},
         {audioRecordingCard(Audio::authorized), "System Audio Recording", "Granted", PermissionDot::green},
         {inputMonitoringCard(Input::granted), "Input Monitoring", "Granted", PermissionDot::green},
@@ -65,9 +68,14 @@ TEST(PrivacyNotice, PointsShownInEachForm) {
     const auto compact = shownPrivacyPoints(points, true);
     ASSERT_EQ(compact.size(), 3u);
     EXPECT_EQ(compact.back(), points[2]);
-    EXPECT_NE(points[3].find("recording indicator"), std::string::npos);
     for (const auto& p : points) expectNoForeignWords(p);
-    EXPECT_EQ(points[3].rfind("The system may show a recording indicator in the system tray", 0), 0u) << points[3];
+    // Nothing here checks for updates, and no indicator sits in the tray: the points say what is true here.
+    EXPECT_EQ(points[2],
+              "No accounts, analytics or tracking. Tembrel doesn't collect or send any of your data — it never "
+              "connects to the internet.");
+    EXPECT_EQ(points[3],
+              "Your desktop may show a microphone indicator while Tembrel is adjusting app volumes. That's normal "
+              "for this permission.");
     EXPECT_EQ(points[0],
               "Audio is adjusted live on your computer and played straight back out — it's never recorded or saved.");
 }
@@ -108,8 +116,7 @@ TEST(SetupPageTexts, DisplayModeCaptionsAndSegments) {
     EXPECT_EQ(displayModeCaption(AppDisplayMode::window),
               "A normal window with a taskbar entry. You can switch to tray only any time.");
     EXPECT_EQ(displayModeCaption(AppDisplayMode::menuBar),
-              "Tucked away in the system tray, with no taskbar entry. Click the icon at the top of the screen to "
-              "open it.");
+              "Tucked away in the system tray, with no taskbar entry. Click its icon in the system tray to open it.");
 }
 
 TEST(SetupPageTexts, PagesSpeakOfThisDesktop) {
@@ -124,6 +131,9 @@ TEST(SetupPageTexts, PagesSpeakOfThisDesktop) {
     EXPECT_EQ(setupOptionRows()[3].caption, "Scroll over the tray icon to change the output volume.");
     ASSERT_EQ(setupTips().size(), 4u);
     for (const auto& tip : setupTips()) expectNoForeignWords(tip.text);
+    // The keys as the shortcut editor names them on this desktop.
+    EXPECT_EQ(setupTips()[3].text,
+              "Ctrl+Alt+Up / Ctrl+Alt+Down change the volume of the app you're using. Customise them in Settings.");
     expectNoForeignWords(setupReadyText());
 }
 

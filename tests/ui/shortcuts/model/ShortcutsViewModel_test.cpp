@@ -133,7 +133,7 @@ TEST(ShortcutsViewModel, RefusedKeysBeepAndRecordingGoesOn) {
     EXPECT_EQ(ed.model.comboLabel(A::appVolumeUp), "Press keys…");
     EXPECT_EQ(ed.registered(), 0u);
     ed.monitors.press(key(keyK, M::control | M::option, "k"));
-    EXPECT_EQ(ed.model.comboLabel(A::appVolumeUp), "⌃⌥K");
+    EXPECT_EQ(ed.model.comboLabel(A::appVolumeUp), "Ctrl+Alt+K");
     EXPECT_EQ(ed.model.recording().value(), std::nullopt);
     EXPECT_EQ(ed.registered(), 7u);
     EXPECT_TRUE(ed.service->press(keyK, CarbonModifier::control | CarbonModifier::option));
@@ -146,7 +146,7 @@ TEST(ShortcutsViewModel, FunctionKeysBindAloneAndWithShift) {
     EXPECT_EQ(ed.model.comboLabel(A::outputMute), "F5");
     ed.model.toggleRecording(A::outputVolumeUp);
     ed.monitors.press(key(keyF5, M::shift));
-    EXPECT_EQ(ed.model.comboLabel(A::outputVolumeUp), "⇧F5");
+    EXPECT_EQ(ed.model.comboLabel(A::outputVolumeUp), "Shift+F5");
     EXPECT_EQ(ed.model.comboLabel(A::outputMute), "F5");
     EXPECT_EQ(ed.beeps, 0);
 }
@@ -156,7 +156,7 @@ TEST(ShortcutsViewModel, ACombinationHeldByAnotherActionMovesHere) {
     const KeyCombo mute = ed.hotKeys.combos().value().at(A::appMute);
     ed.model.toggleRecording(A::nextPreset);
     ed.monitors.press(key(mute.keyCode, M::control | M::option, "m"));
-    EXPECT_EQ(ed.model.comboLabel(A::nextPreset), "⌃⌥M");
+    EXPECT_EQ(ed.model.comboLabel(A::nextPreset), "Ctrl+Alt+M");
     EXPECT_EQ(ed.model.comboLabel(A::appMute), "None");
     EXPECT_EQ(ed.registered(), 6u);
 }
@@ -173,7 +173,7 @@ TEST(ShortcutsViewModel, SwitchingRowsKeepsTheFirstBinding) {
     EXPECT_EQ(ed.registered(), 0u);
     // The handler now records the second action.
     ed.monitors.press(key(keyW, M::command, "w"));
-    EXPECT_EQ(ed.model.comboLabel(A::appVolumeDown), "⌘W");
+    EXPECT_EQ(ed.model.comboLabel(A::appVolumeDown), "Super+W");
     EXPECT_EQ(ed.model.comboLabel(A::appVolumeUp), upLabel);
     // The same row's button again ends the recording unchanged.
     ed.model.toggleRecording(A::appMute);
@@ -214,12 +214,13 @@ TEST(ShortcutsViewModel, EndingFromOutsideRegistersAgain) {
     EXPECT_EQ(ed.model.recording().value(), std::nullopt);
     EXPECT_FALSE(ed.model.hasKeyMonitor());
     EXPECT_EQ(ed.registered(), 7u);
-    EXPECT_EQ(ed.model.comboLabel(A::outputMute), "⌃⌥⇧M");
+    EXPECT_EQ(ed.model.comboLabel(A::outputMute), "Ctrl+Alt+Shift+M");
 }
 
 TEST(ShortcutsViewModel, LabelsOfEveryRow) {
     Editor ed;
-    const char* expected[] = {"⌃⌥↑", "⌃⌥↓", "⌃⌥M", "⌃⌥⇧↑", "⌃⌥⇧↓", "⌃⌥⇧M", "⌃⌥P"};
+    const char* expected[] = {"Ctrl+Alt+Up",         "Ctrl+Alt+Down",    "Ctrl+Alt+M", "Ctrl+Alt+Shift+Up",
+                              "Ctrl+Alt+Shift+Down", "Ctrl+Alt+Shift+M", "Ctrl+Alt+P"};
     const char* titles[] = {"Front app volume up", "Front app volume down", "Mute / unmute front app",
                             "Output volume up",    "Output volume down",    "Mute / unmute output",
                             "Switch to next preset"};
@@ -227,6 +228,10 @@ TEST(ShortcutsViewModel, LabelsOfEveryRow) {
         EXPECT_EQ(ed.model.comboLabel(allShortcutActions[i]), expected[i]);
         EXPECT_EQ(shortcutTitle(allShortcutActions[i]), titles[i]);
     }
+}
+
+TEST(ShortcutsViewModel, TheHintNamesItsKeysAsTheRowsDo) {
+    EXPECT_EQ(shortcutsHint(), "Click a shortcut, then press new keys. Esc cancels, Backspace clears.");
 }
 
 }  // namespace
