@@ -296,7 +296,7 @@ PipeWireAudioHardware::EngineCall::~EngineCall() {
 
 bool PipeWireAudioHardware::engineBusy(TimePoint now) const {
     using namespace std::chrono_literals;
-    return engineCalls_.load() > 0 || now - TimePoint(lastEngineCall_.load()) < 50ms;
+    return engineCalls_.load() > 0 || now - TimePoint(lastEngineCall_.load()) < 1000ms;
 }
 
 void PipeWireAudioHardware::settleRetiredLocked() {
@@ -311,7 +311,7 @@ void PipeWireAudioHardware::settleRetiredLocked() {
         bool linked = false;
         for (const auto& [link, ends] : graph.links)
             if (playback && ends.first == playback->id) linked = true;
-        if (!linked && now - *aggregate.handOverSince < 300ms) continue;
+        if (!linked && now - *aggregate.handOverSince < 1000ms) continue;
         aggregate.handOverSince.reset();
         moveStreamsIntoLocked(aggregate);
     }
@@ -327,7 +327,8 @@ void PipeWireAudioHardware::settleRetiredLocked() {
                     continue;
                 }
             } else if (!r.turnOver && engineBusy(now)) {
-                // The engine is still busy (a rebuild taps one process after another).
+                // The engine's turn is not over (a rebuild taps one process after another;
+                // a loaded machine can leave long gaps between its calls).
                 ++it;
                 continue;
             }

@@ -178,16 +178,16 @@ TEST(PipeWireTapChurn, NoApplicationIsHeardAboveItsLevelWhileAllTapsAreRebuilt) 
         }
     }
     rig.manager->start();
+    // Every application tapped and playing: the state a rebuild starts from.
     const auto allTapped = [&] {
         for (const ChildProcess& p : players)
-            if (!rig.manager->taps().contains(p.pid())) return false;
+            if (!rig.manager->taps().contains(p.pid()) || !rig.isPlaying(p.pid())) return false;
         return true;
     };
 
     double worst = 0;
     for (int rebuild = 0; rebuild < 6; ++rebuild) {
         ASSERT_TRUE(rig.pumpUntil(allTapped));
-        rig.pumpUntil([] { return false; }, std::chrono::milliseconds(500));
         const std::size_t fromSpeakers = speakers.frames();
         const std::size_t fromHeadphones = headphones.frames();
         rig.manager->rebuildAllTaps();
