@@ -31,8 +31,10 @@ namespace tembrel {
 //   streams (PipeWireTapStreams). Creating it moves every playback stream of
 //   the process into the capture stream through the "default" metadata
 //   (target.object), as a user's move in a mixer would, and destroying it
-//   writes back each stream's earlier target. Should this process die, the
-//   session manager puts the streams back on a sink by itself.
+//   writes back each stream's earlier target, unless a new tap of the process
+//   follows in the same turn (a rebuild): that one takes the streams straight
+//   from the old one. Should this process die, the session manager puts the
+//   streams back on a sink by itself.
 // - Object ids are our own and never reused; PipeWire's ids are.
 //
 // Called on the main thread; listener blocks are posted to the main queue.

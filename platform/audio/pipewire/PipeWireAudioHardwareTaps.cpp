@@ -32,8 +32,8 @@ AudioStatus PipeWireAudioHardware::createProcessTap(const ProcessTapDescription&
     if (description.uuid.empty()) return kAudioBadParameter;
     for (const auto& [id, t] : taps_)
         if (t.description.uuid == description.uuid) return kAudioBadParameter;
-    // A stream that asks not to be moved cannot be tapped; the engine logs it and retries at its next refresh.
-    // Such a stream no longer counts as playing, so the refusal is heard once per stream.
+    // A stream that asks not to be moved cannot be tapped. The engine logs that; the stream
+    // then no longer counts as playing, so it is said once per stream, not at every refresh.
     const PipeWireGraph& graph = connection_->graph();
     bool pinned = false;
     for (const auto& [id, node] : graph.nodes)

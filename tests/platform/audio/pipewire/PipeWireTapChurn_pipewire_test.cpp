@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 
 #include "support/PipeWireRig.h"
 #include "support/TextFiles.h"
@@ -36,12 +37,13 @@ struct ReopeningPlayer {
     }
 };
 
-ReopeningPlayer startReopeningPlayer(PipeWireRig& rig, const std::string& name) {
+ReopeningPlayer startReopeningPlayer(PipeWireRig& rig, const std::string& name, int frequency) {
     ReopeningPlayer player;
     player.nodes = rig.daemon->folder() / (name + "-nodes.txt");
     std::vector<std::string> env = rig.daemon->environment();
     env.push_back("TEMBREL_TEST_NODES=" + player.nodes.string());
     env.push_back("TEMBREL_TEST_NAME=" + name);
+    env.push_back("TEMBREL_TEST_FREQUENCY=" + std::to_string(frequency));
     player.process = ChildProcess({std::filesystem::read_symlink("/proc/self/exe").string(),
                                    "--gtest_filter=PipeWireReopeningPlayer.DISABLED_DropsAndReopensOnSignals",
                                    "--gtest_also_run_disabled_tests"},
@@ -49,6 +51,43 @@ ReopeningPlayer startReopeningPlayer(PipeWireRig& rig, const std::string& name) 
     rig.ws.addRunningApplication(
         RunningApplication{player.process.pid(), name, "org.example." + name, std::nullopt});
     return player;
+}
+
+constexpr std::size_t kWindow = kRate / 100;
+
+// The amplitude of the sine at the frequency in each 10 ms window of the samples.
+std::vector<double> amplitudes(const std::vector<float>& samples, int frequency) {
+    std::vector<double> result;
+    const double step = -2.0 * M_PI * frequency / kRate;
+    for (std::size_t at = 0; at + kWindow <= samples.size(); at += kWindow) {
+        std::complex<double> sum = 0;
+        for (std::size_t n = 0; n < kWindow; ++n)
+            sum += static_cast<double>(samples[at + n]) * std::polar(1.0, step * static_cast<double>(n));
+        result.push_back(2.0 * std::abs(sum) / kWindow);
+    }
+    return result;
+}
+
+// Whether fresh audio from the sink soon holds each frequency at its amplitude (within
+// 2 %; 0: below 1 % of the players' amplitude), in the median of 10 ms windows over 0.2 s.
+::testing::AssertionResult holds(const MonitorRecorder& recorder, const std::map<int, double>& expected) {
+    std::string last;
+    const std::size_t end = recorder.frames() + static_cast<std::size_t>(5 * kRate);
+    for (std::size_t from = recorder.frames(); from < end; from += kRate / 10) {
+        const std::vector<float> samples = recorder.leftChannel(from, kRate / 5);
+        bool all = true;
+        last.clear();
+        for (const auto& [frequency, amplitude] : expected) {
+            std::vector<double> a = amplitudes(samples, frequency);
+            if (a.empty()) return ::testing::AssertionFailure() << "no audio";
+            std::nth_element(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(a.size() / 2), a.end());
+            const double median = a[a.size() / 2];
+            last += std::to_string(frequency) + " Hz at " + std::to_string(median) + " ";
+            all = all && std::fabs(median - amplitude) <= std::max(amplitude * 0.02, 0.01 * static_cast<double>(kAmplitude));
+        }
+        if (all) return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << last;
 }
 
 // Lines of a pw-metadata monitor's output that set or clear a stream's target.
@@ -68,15 +107,19 @@ TEST(PipeWireTapChurn, AStreamThatGetsAnotherTappedStreamsOldIdStaysInItsOwnTap)
     rig.make();
     MonitorRecorder speakers(*rig.daemon, "speakers");
     MonitorRecorder headphones(*rig.daemon, "headphones");
-    ReopeningPlayer a = startReopeningPlayer(rig, "alpha");
-    ReopeningPlayer b = startReopeningPlayer(rig, "beta");
+    // Told apart by their sines: A at 500 Hz, B at 700 Hz.
+    ReopeningPlayer a = startReopeningPlayer(rig, "alpha", 500);
+    ReopeningPlayer b = startReopeningPlayer(rig, "beta", 700);
+    const double full = kAmplitude;
+    const std::map<int, double> onSpeakers = {{500, full * 0.5}, {700, 0}};
+    const std::map<int, double> onHeadphones = {{500, 0}, {700, full}};
     ASSERT_TRUE(rig.tapped(a.process.pid()));
     ASSERT_TRUE(rig.tapped(b.process.pid()));
     rig.manager->setVolume(a.process.pid(), 0.5f);
     rig.manager->setOutputDevice(std::string("headphones"), b.process.pid());
     ASSERT_TRUE(rig.tapped(b.process.pid()));
-    ASSERT_TRUE(settles(speakers, kFullLevel * 0.5));
-    ASSERT_TRUE(settles(headphones, kFullLevel));
+    ASSERT_TRUE(holds(speakers, onSpeakers));
+    ASSERT_TRUE(holds(headphones, onHeadphones));
     ASSERT_EQ(a.nodeIDs().size(), 1u);
 
     const auto dropped = [&](const ReopeningPlayer& p) {
@@ -95,9 +138,9 @@ TEST(PipeWireTapChurn, AStreamThatGetsAnotherTappedStreamsOldIdStaysInItsOwnTap)
     a.process.signal(SIGUSR2);
     ASSERT_TRUE(opened(a, 2));
 
-    // Each at its level on its own sink, once only.
-    EXPECT_TRUE(settles(speakers, kFullLevel * 0.5));
-    EXPECT_TRUE(settles(headphones, kFullLevel));
+    // Each at its level on its own sink, and only there.
+    EXPECT_TRUE(holds(speakers, onSpeakers));
+    EXPECT_TRUE(holds(headphones, onHeadphones));
 
     // Settled: the targets are left alone.
     const auto log = rig.daemon->folder() / "metadata-writes.txt";
@@ -110,8 +153,8 @@ TEST(PipeWireTapChurn, AStreamThatGetsAnotherTappedStreamsOldIdStaysInItsOwnTap)
     const std::size_t writes = targetWrites(log) - before;
     std::cout << "target writes in " << seconds << " s after settling: " << writes << "\n";
     EXPECT_LT(writes * 2 / static_cast<std::size_t>(seconds), 10u);
-    EXPECT_TRUE(settles(speakers, kFullLevel * 0.5));
-    EXPECT_TRUE(settles(headphones, kFullLevel));
+    EXPECT_TRUE(holds(speakers, onSpeakers));
+    EXPECT_TRUE(holds(headphones, onHeadphones));
 }
 
 // One application of the rebuild test: its sine's frequency (a multiple of 100 Hz, so
@@ -122,21 +165,6 @@ struct Tapped {
     bool muted;
     const char* sink;
 };
-
-constexpr std::size_t kWindow = kRate / 100;
-
-// The amplitude of the sine at the frequency in each 10 ms window of the samples.
-std::vector<double> amplitudes(const std::vector<float>& samples, int frequency) {
-    std::vector<double> result;
-    const double step = -2.0 * M_PI * frequency / kRate;
-    for (std::size_t at = 0; at + kWindow <= samples.size(); at += kWindow) {
-        std::complex<double> sum = 0;
-        for (std::size_t n = 0; n < kWindow; ++n)
-            sum += static_cast<double>(samples[at + n]) * std::polar(1.0, step * static_cast<double>(n));
-        result.push_back(2.0 * std::abs(sum) / kWindow);
-    }
-    return result;
-}
 
 // The longest run of windows, in seconds, in which the sine is louder than expected.
 double longestExposure(const std::vector<double>& amplitudesOfOne, double expected) {
@@ -218,6 +246,7 @@ struct Reopening {
     pw_main_loop* loop = nullptr;
     pw_stream* stream = nullptr;
     double phase = 0;
+    double frequency = 440;
     std::string name;
     std::string nodes;
     bool reported = false;
@@ -233,7 +262,7 @@ struct Reopening {
         if (b->requested > 0) frames = std::min<std::uint32_t>(frames, static_cast<std::uint32_t>(b->requested));
         for (std::uint32_t i = 0; i < frames; ++i) {
             const float v = kAmplitude * static_cast<float>(std::sin(self->phase));
-            self->phase += 2.0 * M_PI * 440.0 / kRate;
+            self->phase += 2.0 * M_PI * self->frequency / kRate;
             samples[2 * i] = samples[2 * i + 1] = v;
         }
         d.chunk->offset = 0;
@@ -291,7 +320,8 @@ struct Reopening {
 TEST(PipeWireReopeningPlayer, DISABLED_DropsAndReopensOnSignals) {
     const char* nodes = std::getenv("TEMBREL_TEST_NODES");
     const char* name = std::getenv("TEMBREL_TEST_NAME");
-    ASSERT_TRUE(nodes && name);
+    const char* frequency = std::getenv("TEMBREL_TEST_FREQUENCY");
+    ASSERT_TRUE(nodes && name && frequency);
     // Blocked in every thread (they inherit the mask): the main loop takes them from a signalfd.
     sigset_t signals;
     sigemptyset(&signals);
@@ -302,6 +332,7 @@ TEST(PipeWireReopeningPlayer, DISABLED_DropsAndReopensOnSignals) {
     Reopening player;
     player.name = name;
     player.nodes = nodes;
+    player.frequency = std::atof(frequency);
     player.loop = pw_main_loop_new(nullptr);
     player.open();
     pw_loop_add_signal(pw_main_loop_get_loop(player.loop), SIGUSR1, &Reopening::onDrop, &player);
