@@ -114,9 +114,12 @@ AudioStatus PipeWireAudioHardware::valueLocked(AudioObjectID object, const Prope
             putValue(bytes, *pid);
         } else {
             // A stream refused a tap does not count: the engine would retry it at every refresh.
-            // One our own move left idle for a moment still does.
+            // One our own move left idle for a moment still does, and so does a process whose
+            // streams wait in a replaced tap.
             const TimePoint now = mainQueue_.now();
-            bool running = false;
+            bool running = std::any_of(retired_.begin(), retired_.end(), [&](const Retired& r) {
+                return r.pid == *pid && !r.restored && !r.moved.empty();
+            });
             for (const auto& [id, node] : graph.nodes) {
                 if (!node.isOutputStream() || graph.isOwn(node) || graph.pidOf(node) != pid ||
                     refused_.contains(node.serial))

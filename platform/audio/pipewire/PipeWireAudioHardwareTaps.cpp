@@ -127,6 +127,14 @@ AudioStatus PipeWireAudioHardware::destroyAggregateDevice(AudioObjectID device) 
             if (settleTimer_) settleTimer_->start(10);
             retired = true;
         }
+        // A tap destroyed before it took the streams of the one it replaced: those wait
+        // for the next tap of this turn instead.
+        for (Retired& r : retired_) {
+            if (r.pid != aggregate->pid || r.restored) continue;
+            r.turnOver = false;
+            r.since = mainQueue_.now();
+            retired = true;
+        }
         std::unique_ptr<PipeWireTapStreams> streams = std::move(aggregate->streams);
         aggregates_.erase(device);
         streams.reset();
@@ -387,8 +395,12 @@ void PipeWireAudioHardware::writeTargetLocked(std::uint32_t node, const std::str
     // Moving a playing stream leaves it idle for a moment; it still plays.
     const TimePoint now = mainQueue_.now();
     std::erase_if(graceUntil_, [&](const auto& entry) { return entry.second <= now; });
-    if (const GraphNode* n = connection_->graph().node(node); n && n->state == GraphNode::State::running)
-        graceUntil_[n->serial] = now + std::chrono::milliseconds(500);
+    if (const GraphNode* n = connection_->graph().node(node)) {
+        // Running, or left idle by our previous move a moment ago.
+        const auto grace = graceUntil_.find(n->serial);
+        if (n->state == GraphNode::State::running || grace != graceUntil_.end())
+            graceUntil_[n->serial] = now + std::chrono::milliseconds(500);
+    }
     std::deque<std::optional<MetadataEntry>>& writes = ownWrites_[{node, key}];
     writes.push_back(value ? std::optional<MetadataEntry>(MetadataEntry{type, *value}) : std::nullopt);
     // A write the daemon never echoes (removing an entry that was not there) must not pile up.
