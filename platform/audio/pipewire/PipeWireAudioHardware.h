@@ -102,6 +102,7 @@ private:
         std::optional<std::uint64_t> captureSerial;   // known once the capture node is in the registry
         std::uint32_t captureNode = 0;
         MovedStreams moved;
+        TimePoint created{};
         std::optional<TimePoint> handOverSince;  // the streams of a replaced tap wait to come in
     };
     // A destroyed aggregate whose streams stay, silent, until a new tap of the same
@@ -114,7 +115,6 @@ private:
         std::uint64_t captureSerial = 0;
         std::uint32_t captureNode = 0;
         MovedStreams moved;
-        TimePoint since{};
         bool turnOver = false;  // the main queue turned since
         std::optional<TimePoint> restored;
     };

@@ -85,6 +85,7 @@ AudioStatus PipeWireAudioHardware::createAggregateDevice(const AggregateDeviceDe
     Aggregate& aggregate = aggregates_[id];
     aggregate.description = description;
     aggregate.pid = tap->second.pid;
+    aggregate.created = mainQueue_.now();
     aggregate.streams = std::move(streams);
     device = id;
     assignIDsLocked();
@@ -122,7 +123,6 @@ AudioStatus PipeWireAudioHardware::destroyAggregateDevice(AudioObjectID device) 
             r.captureSerial = *aggregate->captureSerial;
             r.captureNode = aggregate->captureNode;
             r.moved = std::move(aggregate->moved);
-            r.since = mainQueue_.now();
             retired_.push_back(std::move(r));
             if (settleTimer_) settleTimer_->start(10);
             retired = true;
@@ -132,7 +132,6 @@ AudioStatus PipeWireAudioHardware::destroyAggregateDevice(AudioObjectID device) 
         for (Retired& r : retired_) {
             if (r.pid != aggregate->pid || r.restored) continue;
             r.turnOver = false;
-            r.since = mainQueue_.now();
             retired = true;
         }
         std::unique_ptr<PipeWireTapStreams> streams = std::move(aggregate->streams);
@@ -330,7 +329,8 @@ void PipeWireAudioHardware::settleRetiredLocked() {
                                                 [&](const auto& a) { return a.second.pid == r.pid; });
             if (successor != aggregates_.end()) {
                 // Its capture stream is on the way; then it takes the streams itself.
-                if ((!successor->second.captureSerial || successor->second.handOverSince) && now - r.since < 1500ms) {
+                const Aggregate& next = successor->second;
+                if (next.handOverSince || (!next.captureSerial && now - next.created < 1500ms)) {
                     ++it;
                     continue;
                 }

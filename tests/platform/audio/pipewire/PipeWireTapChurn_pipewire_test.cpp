@@ -83,7 +83,8 @@ std::vector<double> amplitudes(const std::vector<float>& samples, int frequency)
             std::nth_element(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(a.size() / 2), a.end());
             const double median = a[a.size() / 2];
             last += std::to_string(frequency) + " Hz at " + std::to_string(median) + " ";
-            all = all && std::fabs(median - amplitude) <= std::max(amplitude * 0.02, 0.01 * static_cast<double>(kAmplitude));
+            const double tolerance = std::max(amplitude * 0.02, 0.01 * static_cast<double>(kAmplitude));
+            all = all && std::fabs(median - amplitude) <= tolerance;
         }
         if (all) return ::testing::AssertionSuccess();
     }
@@ -145,7 +146,8 @@ TEST(PipeWireTapChurn, AStreamThatGetsAnotherTappedStreamsOldIdStaysInItsOwnTap)
     // Settled: the targets are left alone.
     const auto log = rig.daemon->folder() / "metadata-writes.txt";
     ChildProcess monitor = rig.daemon->spawn({"pw-metadata", "-m"}, log);
-    ASSERT_TRUE(waitInFolder(rig.daemon->folder(), [&] { return readText(log).find("default.audio.sink") != std::string::npos; }));
+    ASSERT_TRUE(waitInFolder(rig.daemon->folder(),
+                             [&] { return readText(log).find("default.audio.sink") != std::string::npos; }));
     const std::size_t before = targetWrites(log);
     const char* soak = std::getenv("TEMBREL_TEST_SOAK_SECONDS");
     const int seconds = soak ? std::max(2, std::atoi(soak)) : 2;
