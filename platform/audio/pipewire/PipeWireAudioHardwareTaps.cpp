@@ -311,14 +311,16 @@ void PipeWireAudioHardware::settleRetiredLocked() {
     const PipeWireGraph& graph = connection_->graph();
     const TimePoint now = mainQueue_.now();
     // A new tap is ready for the streams of the one it replaces once the session manager
-    // has linked its playback stream (it knows both of our streams by then).
+    // has linked its playback stream (it knows both of our streams by then). Until then
+    // they are silent, which on a busy system can take long; moved earlier, they would be
+    // linked to the default sink instead, heard untapped.
     for (auto& [device, aggregate] : aggregates_) {
         if (!aggregate.handOverSince || !aggregate.streams) continue;
         const GraphNode* playback = graph.nodeWithName(aggregate.streams->captureName() + ".out");
         bool linked = false;
         for (const auto& [link, ends] : graph.links)
             if (playback && ends.first == playback->id) linked = true;
-        if (!linked && now - *aggregate.handOverSince < 1000ms) continue;
+        if (!linked && now - *aggregate.handOverSince < 3000ms) continue;
         aggregate.handOverSince.reset();
         moveStreamsIntoLocked(aggregate);
     }

@@ -215,23 +215,34 @@ TEST(PipeWireTapChurn, NoApplicationIsHeardAboveItsLevelWhileAllTapsAreRebuilt) 
         return true;
     };
 
+    // Each frequency at its level on each sink.
+    std::map<int, double> onSpeakers, onHeadphones;
+    for (const Tapped& app : apps) {
+        const double level = app.muted ? 0 : static_cast<double>(kAmplitude * app.volume);
+        const bool toSpeakers = std::string(app.sink) == "speakers";
+        onSpeakers[app.frequency] = toSpeakers ? level : 0;
+        onHeadphones[app.frequency] = toSpeakers ? 0 : level;
+    }
+
     double worst = 0;
     for (int rebuild = 0; rebuild < 6; ++rebuild) {
         ASSERT_TRUE(rig.pumpUntil(allTapped));
+        ASSERT_TRUE(holds(speakers, onSpeakers));
+        ASSERT_TRUE(holds(headphones, onHeadphones));
         const std::size_t fromSpeakers = speakers.frames();
         const std::size_t fromHeadphones = headphones.frames();
         rig.manager->rebuildAllTaps();
         ASSERT_TRUE(rig.pumpUntil(allTapped));
         rig.pumpUntil([] { return false; }, std::chrono::milliseconds(1500));
-        const std::vector<float> onSpeakers = speakers.leftChannel(fromSpeakers, speakers.frames() - fromSpeakers);
-        const std::vector<float> onHeadphones =
+        const std::vector<float> playedOnSpeakers =
+            speakers.leftChannel(fromSpeakers, speakers.frames() - fromSpeakers);
+        const std::vector<float> playedOnHeadphones =
             headphones.leftChannel(fromHeadphones, headphones.frames() - fromHeadphones);
         double worstHere = 0;
         for (const Tapped& app : apps) {
-            const double level = app.muted ? 0 : static_cast<double>(kAmplitude * app.volume);
-            const bool toSpeakers = std::string(app.sink) == "speakers";
-            const double a = longestExposure(amplitudes(onSpeakers, app.frequency), toSpeakers ? level : 0);
-            const double h = longestExposure(amplitudes(onHeadphones, app.frequency), toSpeakers ? 0 : level);
+            const double a = longestExposure(amplitudes(playedOnSpeakers, app.frequency), onSpeakers[app.frequency]);
+            const double h =
+                longestExposure(amplitudes(playedOnHeadphones, app.frequency), onHeadphones[app.frequency]);
             worstHere = std::max({worstHere, a, h});
             EXPECT_LE(std::max(a, h), 0.3) << "rebuild " << rebuild << ", the " << app.frequency
                                            << " Hz application, on the speakers " << a << " s, on the headphones "
