@@ -226,9 +226,9 @@ void PipeWireAudioHardware::nodeReady(std::uint32_t id) {
             // Taking over from a tap of the same process: its streams wait, silent, in the
             // old one until the session manager can link them here (else it falls back to
             // the default sink: heard untapped).
-            const bool handOver = std::any_of(retired_.begin(), retired_.end(), [&](const Retired& r) {
-                return r.pid == aggregate.pid && !r.moved.empty();
-            });
+            const std::int32_t pid = aggregate.pid;
+            const bool handOver = std::any_of(retired_.begin(), retired_.end(),
+                                              [pid](const Retired& r) { return r.pid == pid && !r.moved.empty(); });
             if (handOver) {
                 aggregate.handOverSince = mainQueue_.now();
                 if (settleTimer_) settleTimer_->start(10);

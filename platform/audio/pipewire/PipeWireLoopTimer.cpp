@@ -1,6 +1,7 @@
-// libpipewire's macros use C casts.
+// libpipewire's macros use C casts and statement expressions.
 #pragma GCC diagnostic ignored "-Wold-style-cast"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wpedantic"
 
 #include "platform/audio/pipewire/PipeWireLoopTimer.h"
 

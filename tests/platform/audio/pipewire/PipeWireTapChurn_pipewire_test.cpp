@@ -111,7 +111,7 @@ TEST(PipeWireTapChurn, AStreamThatGetsAnotherTappedStreamsOldIdStaysInItsOwnTap)
     // Told apart by their sines: A at 500 Hz, B at 700 Hz.
     ReopeningPlayer a = startReopeningPlayer(rig, "alpha", 500);
     ReopeningPlayer b = startReopeningPlayer(rig, "beta", 700);
-    const double full = kAmplitude;
+    const double full = static_cast<double>(kAmplitude);
     const std::map<int, double> onSpeakers = {{500, full * 0.5}, {700, 0}};
     const std::map<int, double> onHeadphones = {{500, 0}, {700, full}};
     ASSERT_TRUE(rig.tapped(a.process.pid()));
