@@ -24,6 +24,9 @@ std::unique_ptr<PipeWireAudioHardware> PipeWireAudioHardware::connect(RunLoop& m
     }
     PipeWireLock lock(*connection);
     hardware->connection_ = std::move(connection);
+    PipeWireAudioHardware* self = hardware.get();
+    hardware->settleTimer_ =
+        std::make_unique<PipeWireLoopTimer>(hardware->connection_->context(), [self] { self->settleRetiredLocked(); });
     hardware->assignIDsLocked();
     return hardware;
 }
@@ -41,8 +44,21 @@ PipeWireAudioHardware::~PipeWireAudioHardware() {
         for (const auto& [id, aggregate] : aggregates_) devices.push_back(id);
     }
     for (AudioObjectID device : devices) destroyAggregateDevice(device);
+    // No tap follows now: they are put back, and our streams go once they have left.
+    const TimePoint deadline = mainQueue_.now() + std::chrono::seconds(1);
+    for (;;) {
+        {
+            PipeWireLock lock(*connection_);
+            for (Retired& r : retired_) r.turnOver = true;
+            settleRetiredLocked();
+            if (retired_.empty() || mainQueue_.now() > deadline) break;
+        }
+        mainQueue_.clock().sleepFor(std::chrono::milliseconds(5));
+    }
     {
         PipeWireLock lock(*connection_);
+        retired_.clear();
+        settleTimer_.reset();
         connection_->roundTrip();
         listeners_.clear();
     }
@@ -182,8 +198,17 @@ void PipeWireAudioHardware::notifyLocked(std::uint32_t selector) {
 
 void PipeWireAudioHardware::graphChanged() {
     if (!connection_) return;
+    const PipeWireGraph& graph = connection_->graph();
     for (auto it = ownWrites_.begin(); it != ownWrites_.end();)
-        it = connection_->graph().node(it->first.first) ? std::next(it) : ownWrites_.erase(it);
+        it = graph.node(it->first.first) ? std::next(it) : ownWrites_.erase(it);
+    // A stream that went is forgotten, so that a node given its id later is a stranger.
+    const auto gone = [&](const auto& entry) {
+        const GraphNode* node = graph.node(entry.second.node);
+        return !node || node->serial != entry.first;
+    };
+    for (auto& [device, aggregate] : aggregates_) std::erase_if(aggregate.moved, gone);
+    for (Retired& r : retired_) std::erase_if(r.moved, gone);
+    std::erase_if(refused_, [&](std::uint64_t serial) { return !graph.nodeWithSerial(serial); });
     assignIDsLocked();
 }
 
@@ -206,7 +231,18 @@ void PipeWireAudioHardware::nodeReady(std::uint32_t id) {
         if (aggregate.streams && !aggregate.captureSerial && node->name() == aggregate.streams->captureName()) {
             aggregate.captureSerial = node->serial;
             aggregate.captureNode = id;
-            moveStreamsIntoLocked(aggregate);
+            // Taking over from a tap of the same process: its streams wait, silent, in the
+            // old one until the session manager can link them here (else it falls back to
+            // the default sink: heard untapped).
+            const std::int32_t pid = aggregate.pid;
+            const bool handOver = std::any_of(retired_.begin(), retired_.end(),
+                                              [pid](const Retired& r) { return r.pid == pid && !r.moved.empty(); });
+            if (handOver) {
+                aggregate.handOverSince = mainQueue_.now();
+                if (settleTimer_) settleTimer_->start(10);
+            } else {
+                moveStreamsIntoLocked(aggregate);
+            }
             return;
         }
     }
@@ -228,11 +264,12 @@ void PipeWireAudioHardware::linkAdded(std::uint32_t output, std::uint32_t input)
     // Something linked into a tap that was not moved there: a stream of the tapped
     // application is remembered; any other is let go, whatever target it was given.
     for (auto& [device, aggregate] : aggregates_) {
-        if (!aggregate.captureSerial || input != aggregate.captureNode || aggregate.moved.contains(output)) continue;
+        if (!aggregate.captureSerial || input != aggregate.captureNode || isMovedLocked(aggregate.moved, output))
+            continue;
         const GraphNode* node = graph.node(output);
         if (!node || !node->isOutputStream() || graph.isOwn(*node)) continue;
         if (graph.pidOf(*node) == aggregate.pid) {
-            aggregate.moved[output] = std::nullopt;
+            aggregate.moved[node->serial] = MovedStream{output, std::nullopt};
         } else {
             writeTargetLocked(output, "target.object", {}, std::nullopt);
             writeTargetLocked(output, "target.node", {}, std::nullopt);
@@ -241,14 +278,18 @@ void PipeWireAudioHardware::linkAdded(std::uint32_t output, std::uint32_t input)
     // A stream moved into a tap but linked elsewhere: the session manager looked for
     // our capture stream before it knew it and fell back to a sink. Writing the
     // target again makes it look once more.
+    // Only a stream of the tap's own process is sent back there.
+    const GraphNode* stream = graph.node(output);
     for (auto& [device, aggregate] : aggregates_) {
-        if (!aggregate.captureSerial || !aggregate.moved.contains(output) || input == aggregate.captureNode) continue;
-        if (connection_->graph().isLinked(output, aggregate.captureNode)) continue;
+        if (!aggregate.captureSerial || !isMovedLocked(aggregate.moved, output) || input == aggregate.captureNode)
+            continue;
+        if (!stream || graph.pidOf(*stream) != aggregate.pid) continue;
+        if (graph.isLinked(output, aggregate.captureNode)) continue;
         writeTargetLocked(output, "target.object", "Spa:Id", std::to_string(*aggregate.captureSerial));
     }
     // Once the session manager has settled, a tapped stream should have no other way to a sink.
     for (const auto& [device, aggregate] : aggregates_) {
-        if (aggregate.moved.contains(output)) {
+        if (isMovedLocked(aggregate.moved, output)) {
             connection_->checkLater(300);
             break;
         }
@@ -266,9 +307,11 @@ void PipeWireAudioHardware::metadataChanged(std::uint32_t subject, const std::st
     if (key == "target.object") {
         // A tapped stream the user moved elsewhere meanwhile: that choice stands at teardown.
         const std::optional<std::string> value = connection_->graph().metadataValue(subject, key);
+        const GraphNode* node = connection_->graph().node(subject);
         for (auto& [device, aggregate] : aggregates_)
-            if (aggregate.moved.contains(subject) && aggregateTargetedLocked(key, value.value_or("")) != &aggregate)
-                aggregate.moved.erase(subject);
+            if (node && isMovedLocked(aggregate.moved, subject) &&
+                aggregateTargetedLocked(key, value.value_or("")) != &aggregate)
+                aggregate.moved.erase(node->serial);
     }
     releaseStrangerLocked(subject);
 }
@@ -307,6 +350,8 @@ void PipeWireAudioHardware::connectionLost() {
         aggregate.captureSerial.reset();
         aggregate.moved.clear();
     }
+    retired_.clear();
+    if (settleTimer_) settleTimer_->stop();
     ownWrites_.clear();
 }
 

@@ -6,11 +6,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/audio/AudioHardware.h"
 #include "platform/audio/pipewire/PipeWireConnection.h"
+#include "platform/audio/pipewire/PipeWireLoopTimer.h"
 #include "platform/audio/pipewire/PipeWireTapStreams.h"
 #include "platform/core/RunLoop.h"
 
@@ -29,8 +31,10 @@ namespace tembrel {
 //   streams (PipeWireTapStreams). Creating it moves every playback stream of
 //   the process into the capture stream through the "default" metadata
 //   (target.object), as a user's move in a mixer would, and destroying it
-//   writes back each stream's earlier target. Should this process die, the
-//   session manager puts the streams back on a sink by itself.
+//   writes back each stream's earlier target, unless a new tap of the process
+//   follows in the same turn (a rebuild): that one takes the streams straight
+//   from the old one. Should this process die, the session manager puts the
+//   streams back on a sink by itself.
 // - Object ids are our own and never reused; PipeWire's ids are.
 //
 // Called on the main thread; listener blocks are posted to the main queue.
@@ -88,14 +92,35 @@ private:
         std::int32_t pid = 0;
         ProcessTapDescription description;
     };
+    struct MovedStream {
+        std::uint32_t node = 0;
+        std::optional<MetadataEntry> previous;  // the target it had before
+    };
+    // The application's streams moved in, by serial: PipeWire reuses ids, and a
+    // node that got a gone node's id is another node.
+    using MovedStreams = std::map<std::uint64_t, MovedStream>;
     struct Aggregate {
         AggregateDeviceDescription description;
         std::int32_t pid = 0;
         std::unique_ptr<PipeWireTapStreams> streams;  // none once the daemon went away
         std::optional<std::uint64_t> captureSerial;   // known once the capture node is in the registry
         std::uint32_t captureNode = 0;
-        // The application's streams moved in, with the target each had before.
-        std::map<std::uint32_t, std::optional<MetadataEntry>> moved;
+        MovedStreams moved;
+        TimePoint created{};
+        std::optional<TimePoint> handOverSince;  // the streams of a replaced tap wait to come in
+    };
+    // A destroyed aggregate whose streams stay, silent, until a new tap of the same
+    // process has taken its application's streams (a rebuild), or until they were
+    // put back and have left it: the application is never heard untapped between
+    // two taps, nor silenced while it goes back.
+    struct Retired {
+        std::int32_t pid = 0;
+        std::unique_ptr<PipeWireTapStreams> streams;
+        std::uint64_t captureSerial = 0;
+        std::uint32_t captureNode = 0;
+        MovedStreams moved;
+        bool turnOver = false;  // the main queue turned since
+        std::optional<TimePoint> restored;
     };
     struct IOProc {
         AudioObjectID device = kUnknownObject;
@@ -149,7 +174,24 @@ private:
     // Moves (PipeWireAudioHardwareTaps.cpp); lock held.
     void moveStreamsIntoLocked(Aggregate& aggregate);
     void moveStreamLocked(Aggregate& aggregate, const GraphNode& node);
-    void restoreStreamsLocked(Aggregate& aggregate);
+    void restoreStreamsLocked(MovedStreams& moved);
+    // Whether the node is the stream an entry was made for (not a node that got its id since).
+    bool isMovedLocked(const MovedStreams& moved, std::uint32_t node) const;
+    // Puts back, or hands on, the streams of destroyed aggregates and lets theirs go (loop thread).
+    void settleRetiredLocked();
+    // Marks a call of the engine's (before the lock is taken: waiting for it is busy too):
+    // while the engine keeps calling, it is still in the turn that may replace a tap it destroyed.
+    class EngineCall {
+    public:
+        explicit EngineCall(PipeWireAudioHardware& hardware);
+        ~EngineCall();
+        EngineCall(const EngineCall&) = delete;
+        EngineCall& operator=(const EngineCall&) = delete;
+
+    private:
+        PipeWireAudioHardware& hardware_;
+    };
+    bool engineBusy(TimePoint now) const;
     void releaseStrangerLocked(std::uint32_t node);
     // Writes a stream's target entry, remembered until the daemon echoes it back.
     void writeTargetLocked(std::uint32_t node, const std::string& key, const std::string& type,
@@ -178,6 +220,15 @@ private:
     std::map<std::string, AudioObjectID> deviceIDs_;    // sink node.name -> object, kept for the session
     std::map<AudioObjectID, Tap> taps_;
     std::map<AudioObjectID, Aggregate> aggregates_;
+    std::vector<Retired> retired_;
+    std::unique_ptr<PipeWireLoopTimer> settleTimer_;
+    std::atomic<int> engineCalls_{0};                  // calls in progress
+    std::atomic<std::int64_t> lastEngineCall_{0};      // when one last began or ended, in ns
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);  // for work queued on the main queue
+    // Streams our target writes may leave idle for a moment, by serial: still playing until then.
+    std::map<std::uint64_t, TimePoint> graceUntil_;
+    // Streams that asked not to be moved and were refused a tap, by serial: reported once.
+    std::set<std::uint64_t> refused_;
     // Target entries we wrote that the daemon has not echoed yet, oldest first.
     std::map<std::pair<std::uint32_t, std::string>, std::deque<std::optional<MetadataEntry>>> ownWrites_;
     std::map<AudioDeviceIOProcID, IOProc> procs_;

@@ -113,11 +113,21 @@ AudioStatus PipeWireAudioHardware::valueLocked(AudioObjectID object, const Prope
         if (s == kProcessPIDProperty) {
             putValue(bytes, *pid);
         } else {
-            bool running = false;
-            for (const auto& [id, node] : graph.nodes)
-                if (node.isOutputStream() && !graph.isOwn(node) && graph.pidOf(node) == pid &&
-                    node.state == GraphNode::State::running)
+            // A stream refused a tap does not count: the engine would retry it at every refresh.
+            // One our own move left idle for a moment still does, and so does a process whose
+            // streams wait in a replaced tap.
+            const TimePoint now = mainQueue_.now();
+            bool running = std::any_of(retired_.begin(), retired_.end(), [&](const Retired& r) {
+                return r.pid == *pid && !r.restored && !r.moved.empty();
+            });
+            for (const auto& [id, node] : graph.nodes) {
+                if (!node.isOutputStream() || graph.isOwn(node) || graph.pidOf(node) != pid ||
+                    refused_.contains(node.serial))
+                    continue;
+                const auto grace = graceUntil_.find(node.serial);
+                if (node.state == GraphNode::State::running || (grace != graceUntil_.end() && now < grace->second))
                     running = true;
+            }
             putValue(bytes, static_cast<std::uint32_t>(running ? 1 : 0));
         }
         return kAudioOK;
@@ -230,6 +240,7 @@ AudioStatus PipeWireAudioHardware::getPropertyDataSize(AudioObjectID object, con
 AudioStatus PipeWireAudioHardware::getPropertyData(AudioObjectID object, const PropertyAddress& address,
                                                    std::span<const std::byte> qualifier, std::uint32_t& ioDataSize,
                                                    void* data) {
+    EngineCall call(*this);
     PipeWireLock lock(*connection_);
     if (data == nullptr && ioDataSize > 0) return kAudioBadParameter;
     std::vector<std::byte> bytes;

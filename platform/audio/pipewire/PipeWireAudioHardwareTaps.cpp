@@ -25,17 +25,25 @@ std::optional<std::uint64_t> serialIn(const std::string& value) {
 // --- taps ---
 
 AudioStatus PipeWireAudioHardware::createProcessTap(const ProcessTapDescription& description, AudioObjectID& tap) {
+    EngineCall call(*this);
     PipeWireLock lock(*connection_);
     const std::optional<std::int32_t> pid = pidOfProcessLocked(description.process);
     if (!pid) return kAudioBadObject;
     if (description.uuid.empty()) return kAudioBadParameter;
     for (const auto& [id, t] : taps_)
         if (t.description.uuid == description.uuid) return kAudioBadParameter;
-    // A stream that asks not to be moved cannot be tapped; the engine logs it and retries at its next refresh.
+    // A stream that asks not to be moved cannot be tapped. The engine logs that; the stream
+    // then no longer counts as playing, so it is said once per stream, not at every refresh.
     const PipeWireGraph& graph = connection_->graph();
+    bool pinned = false;
     for (const auto& [id, node] : graph.nodes)
         if (node.isOutputStream() && graph.pidOf(node) == pid && node.prop("node.dont-reconnect") == "true")
-            return kAudioDeviceUnavailable;
+            pinned = true;
+    if (pinned) {
+        for (const auto& [id, node] : graph.nodes)
+            if (node.isOutputStream() && graph.pidOf(node) == pid) refused_.insert(node.serial);
+        return kAudioDeviceUnavailable;
+    }
     const AudioObjectID id = nextObjectID_++;
     taps_[id] = Tap{*pid, description};
     tap = id;
@@ -43,6 +51,7 @@ AudioStatus PipeWireAudioHardware::createProcessTap(const ProcessTapDescription&
 }
 
 AudioStatus PipeWireAudioHardware::destroyProcessTap(AudioObjectID tap) {
+    EngineCall call(*this);
     PipeWireLock lock(*connection_);
     return taps_.erase(tap) == 1 ? kAudioOK : kAudioBadObject;
 }
@@ -51,6 +60,7 @@ AudioStatus PipeWireAudioHardware::destroyProcessTap(AudioObjectID tap) {
 
 AudioStatus PipeWireAudioHardware::createAggregateDevice(const AggregateDeviceDescription& description,
                                                          AudioObjectID& device) {
+    EngineCall call(*this);
     PipeWireLock lock(*connection_);
     if (!connection_->isConnected()) return kAudioDeviceUnavailable;
     if (description.uid.empty() || deviceForUIDLocked(description.uid) != kUnknownObject) return kAudioBadParameter;
@@ -75,6 +85,7 @@ AudioStatus PipeWireAudioHardware::createAggregateDevice(const AggregateDeviceDe
     Aggregate& aggregate = aggregates_[id];
     aggregate.description = description;
     aggregate.pid = tap->second.pid;
+    aggregate.created = mainQueue_.now();
     aggregate.streams = std::move(streams);
     device = id;
     assignIDsLocked();
@@ -82,20 +93,18 @@ AudioStatus PipeWireAudioHardware::createAggregateDevice(const AggregateDeviceDe
 }
 
 AudioStatus PipeWireAudioHardware::destroyAggregateDevice(AudioObjectID device) {
+    EngineCall call(*this);
     {
         PipeWireLock lock(*connection_);
         if (!aggregateLocked(device)) return kAudioBadObject;
     }
     stopProcs(device, kNoIOProc);
     std::vector<std::shared_ptr<AudioDeviceIOBlock>> blocks;  // released outside the lock
-    std::unique_ptr<PipeWireTapStreams> streams;
+    bool retired = false;
     {
         PipeWireLock lock(*connection_);
         Aggregate* aggregate = aggregateLocked(device);
         if (!aggregate) return kAudioBadObject;
-        // The applications go back first, then our streams go.
-        restoreStreamsLocked(*aggregate);
-        streams = std::move(aggregate->streams);
         for (auto it = procs_.begin(); it != procs_.end();) {
             if (it->second.device == device) {
                 blocks.push_back(std::move(it->second.block));
@@ -104,9 +113,38 @@ AudioStatus PipeWireAudioHardware::destroyAggregateDevice(AudioObjectID device) 
                 ++it;
             }
         }
+        // The applications' streams stay in our silent capture stream for now: a new tap
+        // of the process in this turn takes them from there, else they are put back and
+        // our streams go once they have left.
+        if (aggregate->streams && aggregate->captureSerial && !aggregate->moved.empty()) {
+            Retired r;
+            r.pid = aggregate->pid;
+            r.streams = std::move(aggregate->streams);
+            r.captureSerial = *aggregate->captureSerial;
+            r.captureNode = aggregate->captureNode;
+            r.moved = std::move(aggregate->moved);
+            retired_.push_back(std::move(r));
+            if (settleTimer_) settleTimer_->start(10);
+            retired = true;
+        }
+        // A tap destroyed before it took the streams of the one it replaced: those wait
+        // for the next tap of this turn instead.
+        for (Retired& r : retired_) {
+            if (r.pid != aggregate->pid || r.restored) continue;
+            r.turnOver = false;
+            retired = true;
+        }
+        std::unique_ptr<PipeWireTapStreams> streams = std::move(aggregate->streams);
         aggregates_.erase(device);
         streams.reset();
         assignIDsLocked();
+    }
+    if (retired) {
+        mainQueue_.async([this, alive = std::weak_ptr<int>(lifetime_)] {
+            if (alive.expired()) return;
+            PipeWireLock lock(*connection_);
+            for (Retired& r : retired_) r.turnOver = true;
+        });
     }
     return kAudioOK;
 }
@@ -115,6 +153,7 @@ AudioStatus PipeWireAudioHardware::destroyAggregateDevice(AudioObjectID device) 
 
 AudioStatus PipeWireAudioHardware::createIOProcIDWithBlock(AudioObjectID device, AudioDeviceIOBlock block,
                                                            AudioDeviceIOProcID& procID) {
+    EngineCall call(*this);
     PipeWireLock lock(*connection_);
     if (!aggregateLocked(device)) return sinkLocked(device) ? kAudioUnspecifiedError : kAudioBadObject;
     if (!block) return kAudioBadParameter;
@@ -128,6 +167,7 @@ AudioStatus PipeWireAudioHardware::createIOProcIDWithBlock(AudioObjectID device,
 }
 
 AudioStatus PipeWireAudioHardware::deviceStart(AudioObjectID device, AudioDeviceIOProcID procID) {
+    EngineCall call(*this);
     PipeWireLock lock(*connection_);
     Aggregate* aggregate = aggregateLocked(device);
     if (!aggregate) return kAudioBadObject;
@@ -140,6 +180,7 @@ AudioStatus PipeWireAudioHardware::deviceStart(AudioObjectID device, AudioDevice
 }
 
 AudioStatus PipeWireAudioHardware::deviceStop(AudioObjectID device, AudioDeviceIOProcID procID) {
+    EngineCall call(*this);
     {
         PipeWireLock lock(*connection_);
         if (!aggregateLocked(device)) return kAudioBadObject;
@@ -151,6 +192,7 @@ AudioStatus PipeWireAudioHardware::deviceStop(AudioObjectID device, AudioDeviceI
 }
 
 AudioStatus PipeWireAudioHardware::destroyIOProcID(AudioObjectID device, AudioDeviceIOProcID procID) {
+    EngineCall call(*this);
     {
         PipeWireLock lock(*connection_);
         if (!aggregateLocked(device)) return kAudioBadObject;
@@ -187,7 +229,16 @@ bool PipeWireAudioHardware::isOwnCaptureSerialLocked(const std::string& value) c
     if (!serial) return false;
     for (const auto& [id, aggregate] : aggregates_)
         if (aggregate.captureSerial == serial) return true;
+    for (const Retired& r : retired_)
+        if (r.captureSerial == *serial) return true;
     return false;
+}
+
+bool PipeWireAudioHardware::isMovedLocked(const MovedStreams& moved, std::uint32_t id) const {
+    const GraphNode* node = connection_->graph().node(id);
+    if (!node) return false;
+    auto it = moved.find(node->serial);
+    return it != moved.end() && it->second.node == id;
 }
 
 void PipeWireAudioHardware::moveStreamsIntoLocked(Aggregate& aggregate) {
@@ -199,31 +250,114 @@ void PipeWireAudioHardware::moveStreamsIntoLocked(Aggregate& aggregate) {
 }
 
 void PipeWireAudioHardware::moveStreamLocked(Aggregate& aggregate, const GraphNode& node) {
-    if (!aggregate.captureSerial || aggregate.moved.contains(node.id)) return;
+    if (!aggregate.captureSerial || aggregate.moved.contains(node.serial)) return;
     const PipeWireGraph& graph = connection_->graph();
     std::optional<MetadataEntry> previous;
-    if (std::optional<MetadataEntry> current = targetLocked(node.id, kTargetKey)) {
-        // A target naming a node that is gone, or one of ours (a tap being replaced,
-        // say), is not worth keeping.
-        const std::optional<std::uint64_t> serial = serialIn(current->value);
-        const GraphNode* target = serial ? graph.nodeWithSerial(*serial) : nullptr;
-        const bool stale = serial && (!target || graph.isOwn(*target) || isOwnCaptureSerialLocked(current->value));
-        if (!stale) previous = std::move(current);
+    bool handedOn = false;
+    // Straight from the tap this one replaces: the target it had before that one stays.
+    for (Retired& r : retired_) {
+        if (r.pid != aggregate.pid) continue;
+        if (auto it = r.moved.find(node.serial); it != r.moved.end()) {
+            previous = std::move(it->second.previous);
+            r.moved.erase(it);
+            handedOn = true;
+            break;
+        }
     }
-    aggregate.moved[node.id] = previous;
+    if (!handedOn) {
+        if (std::optional<MetadataEntry> current = targetLocked(node.id, kTargetKey)) {
+            // A target naming a node that is gone, or one of ours (a tap being replaced,
+            // say), is not worth keeping.
+            const std::optional<std::uint64_t> serial = serialIn(current->value);
+            const GraphNode* target = serial ? graph.nodeWithSerial(*serial) : nullptr;
+            const bool stale = serial && (!target || graph.isOwn(*target) || isOwnCaptureSerialLocked(current->value));
+            if (!stale) previous = std::move(current);
+        }
+    }
+    aggregate.moved[node.serial] = MovedStream{node.id, previous};
     writeTargetLocked(node.id, kTargetKey, kIdType, std::to_string(*aggregate.captureSerial));
 }
 
-void PipeWireAudioHardware::restoreStreamsLocked(Aggregate& aggregate) {
+void PipeWireAudioHardware::restoreStreamsLocked(MovedStreams& moved) {
     const PipeWireGraph& graph = connection_->graph();
-    for (const auto& [node, previous] : aggregate.moved) {
-        if (!graph.node(node)) continue;
-        if (previous)
-            writeTargetLocked(node, kTargetKey, previous->type, previous->value);
+    for (const auto& [serial, stream] : moved) {
+        const GraphNode* node = graph.node(stream.node);
+        if (!node || node->serial != serial) continue;
+        if (stream.previous)
+            writeTargetLocked(stream.node, kTargetKey, stream.previous->type, stream.previous->value);
         else
-            writeTargetLocked(node, kTargetKey, {}, std::nullopt);
+            writeTargetLocked(stream.node, kTargetKey, {}, std::nullopt);
     }
-    aggregate.moved.clear();
+    moved.clear();
+}
+
+PipeWireAudioHardware::EngineCall::EngineCall(PipeWireAudioHardware& hardware) : hardware_(hardware) {
+    hardware_.engineCalls_.fetch_add(1);
+    hardware_.lastEngineCall_.store(hardware_.mainQueue_.now().count());
+}
+
+PipeWireAudioHardware::EngineCall::~EngineCall() {
+    hardware_.lastEngineCall_.store(hardware_.mainQueue_.now().count());
+    hardware_.engineCalls_.fetch_sub(1);
+}
+
+bool PipeWireAudioHardware::engineBusy(TimePoint now) const {
+    using namespace std::chrono_literals;
+    return engineCalls_.load() > 0 || now - TimePoint(lastEngineCall_.load()) < 1000ms;
+}
+
+void PipeWireAudioHardware::settleRetiredLocked() {
+    using namespace std::chrono_literals;
+    const PipeWireGraph& graph = connection_->graph();
+    const TimePoint now = mainQueue_.now();
+    // A new tap is ready for the streams of the one it replaces once the session manager
+    // has linked its playback stream (it knows both of our streams by then). Until then
+    // they are silent, which on a busy system can take long; moved earlier, they would be
+    // linked to the default sink instead, heard untapped.
+    for (auto& [device, aggregate] : aggregates_) {
+        if (!aggregate.handOverSince || !aggregate.streams) continue;
+        const GraphNode* playback = graph.nodeWithName(aggregate.streams->captureName() + ".out");
+        bool linked = false;
+        for (const auto& [link, ends] : graph.links)
+            if (playback && ends.first == playback->id) linked = true;
+        if (!linked && now - *aggregate.handOverSince < 3000ms) continue;
+        aggregate.handOverSince.reset();
+        moveStreamsIntoLocked(aggregate);
+    }
+    for (auto it = retired_.begin(); it != retired_.end();) {
+        Retired& r = *it;
+        if (!r.restored) {
+            const auto successor = std::find_if(aggregates_.begin(), aggregates_.end(),
+                                                [&](const auto& a) { return a.second.pid == r.pid; });
+            if (successor != aggregates_.end()) {
+                // Its capture stream is on the way; then it takes the streams itself.
+                const Aggregate& next = successor->second;
+                if (next.handOverSince || (!next.captureSerial && now - next.created < 1500ms)) {
+                    ++it;
+                    continue;
+                }
+            } else if (!r.turnOver && engineBusy(now)) {
+                // The engine's turn is not over (a rebuild taps one process after another;
+                // a loaded machine can leave long gaps between its calls).
+                ++it;
+                continue;
+            }
+            restoreStreamsLocked(r.moved);
+            r.restored = now;
+        }
+        // Our streams go once nothing plays into them any more (or after a while).
+        bool linked = false;
+        for (const auto& [link, ends] : graph.links)
+            if (ends.second == r.captureNode) linked = true;
+        if (linked && now - *r.restored < 500ms) {
+            ++it;
+            continue;
+        }
+        it = retired_.erase(it);
+    }
+    const bool waiting = std::any_of(aggregates_.begin(), aggregates_.end(),
+                                     [](const auto& a) { return a.second.handOverSince.has_value(); });
+    if (retired_.empty() && !waiting && settleTimer_) settleTimer_->stop();
 }
 
 PipeWireAudioHardware::Aggregate* PipeWireAudioHardware::aggregateTargetedLocked(const std::string& key,
@@ -248,10 +382,10 @@ void PipeWireAudioHardware::releaseStrangerLocked(std::uint32_t id) {
         const std::optional<std::string> target = graph.metadataValue(id, key);
         if (!target) continue;
         Aggregate* aggregate = aggregateTargetedLocked(key, *target);
-        if (!aggregate || aggregate->moved.contains(id)) continue;
+        if (!aggregate || isMovedLocked(aggregate->moved, id)) continue;
         const std::optional<std::int32_t> pid = graph.pidOf(*node);
         if (pid && *pid == aggregate->pid)
-            aggregate->moved[id] = std::nullopt;  // already where it belongs; remember it
+            aggregate->moved[node->serial] = MovedStream{id, std::nullopt};  // already where it belongs
         else
             writeTargetLocked(id, key, {}, std::nullopt);
     }
@@ -260,6 +394,15 @@ void PipeWireAudioHardware::releaseStrangerLocked(std::uint32_t id) {
 void PipeWireAudioHardware::writeTargetLocked(std::uint32_t node, const std::string& key, const std::string& type,
                                               const std::optional<std::string>& value) {
     if (!connection_->setMetadata(node, key, type, value)) return;
+    // Moving a playing stream leaves it idle for a moment; it still plays.
+    const TimePoint now = mainQueue_.now();
+    std::erase_if(graceUntil_, [&](const auto& entry) { return entry.second <= now; });
+    if (const GraphNode* n = connection_->graph().node(node)) {
+        // Running, or left idle by our previous move a moment ago.
+        const auto grace = graceUntil_.find(n->serial);
+        if (n->state == GraphNode::State::running || grace != graceUntil_.end())
+            graceUntil_[n->serial] = now + std::chrono::milliseconds(500);
+    }
     std::deque<std::optional<MetadataEntry>>& writes = ownWrites_[{node, key}];
     writes.push_back(value ? std::optional<MetadataEntry>(MetadataEntry{type, *value}) : std::nullopt);
     // A write the daemon never echoes (removing an entry that was not there) must not pile up.
@@ -297,7 +440,8 @@ void PipeWireAudioHardware::removeStrayLinksLocked() {
     std::vector<std::uint32_t> stray;
     for (const auto& [device, aggregate] : aggregates_) {
         if (!aggregate.captureSerial) continue;
-        for (const auto& [stream, previous] : aggregate.moved) {
+        for (const auto& [serial, moved] : aggregate.moved) {
+            const std::uint32_t stream = moved.node;
             if (!graph.isLinked(stream, aggregate.captureNode)) continue;
             for (const auto& [link, ends] : graph.links) {
                 const GraphNode* input = graph.node(ends.second);

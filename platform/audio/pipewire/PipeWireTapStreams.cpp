@@ -24,6 +24,7 @@ constexpr std::uint32_t kFrameBytes = kChannels * sizeof(float);
 
 struct PipeWireTapStreams::Data {
     std::string captureName;
+    pw_loop* dataLoop = nullptr;
     pw_stream* capture = nullptr;
     pw_stream* playback = nullptr;
     spa_hook captureListener{};
@@ -96,6 +97,7 @@ std::unique_ptr<PipeWireTapStreams> PipeWireTapStreams::create(pw_core* core, co
     if (!core) return nullptr;
     auto data = std::make_unique<Data>();
     data->captureName = nodeName;
+    data->dataLoop = pw_data_loop_get_loop(pw_context_get_data_loop(pw_core_get_context(core)));
     const std::string group = nodeName + ".group";
 
     // No node.latency: it would set the quantum of the whole graph.
@@ -154,7 +156,19 @@ std::unique_ptr<PipeWireTapStreams> PipeWireTapStreams::create(pw_core* core, co
 
 PipeWireTapStreams::PipeWireTapStreams(std::unique_ptr<Data> data) : data_(std::move(data)) {}
 
+namespace {
+
+int noOp(spa_loop*, bool, std::uint32_t, const void*, std::size_t, void*) { return 0; }
+
+}  // namespace
+
 PipeWireTapStreams::~PipeWireTapStreams() {
+    // Removing a hook does not wait for the data thread, which could still be in the
+    // process callback: the streams stop first, and a cycle in flight ends.
+    if (data_->capture) pw_stream_set_active(data_->capture, false);
+    if (data_->playback) pw_stream_set_active(data_->playback, false);
+    data_->block.store(nullptr, std::memory_order_release);
+    if (data_->dataLoop) pw_loop_invoke(data_->dataLoop, noOp, 0, nullptr, 0, true, nullptr);
     // A hook that was never added has no links.
     if (data_->capture) {
         if (data_->captureListener.link.next) spa_hook_remove(&data_->captureListener);

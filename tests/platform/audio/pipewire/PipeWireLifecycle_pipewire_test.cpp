@@ -98,6 +98,8 @@ TEST_P(PipeWireEndingTest, TheApplicationPlaysOnItsSinkAtFullLevelWithin100ms) {
         case Ending::stop: rig.manager->stop(); break;
         case Ending::killed: tapper.stop(SIGKILL); break;
     }
+    // The program's run loop goes on meanwhile.
+    rig.pumpUntil([&] { return speakers.frames() >= before + kRate * 2; });
     std::string levels;  // in thousandths, 10 ms apart
     const std::optional<std::size_t> gap = gapBeforeFullLevel(speakers, before, kFullLevel * 0.5, &levels);
     ASSERT_TRUE(gap.has_value()) << levels;

@@ -89,6 +89,27 @@ TEST(PipeWireStreams, AStreamThatAsksNotToBeMovedIsNotTappedAndKeepsPlaying) {
     EXPECT_EQ(failures, 1u);  // one attempt per refresh, and the next refresh is 2 s away
 }
 
+TEST(PipeWireStreams, AStreamRefusedATapIsReportedOnceAndNotRetriedAtEachRefresh) {
+    PipeWireRig rig;
+    ASSERT_NE(rig.hw, nullptr);
+    CapturingLogSink log;
+    rig.make();
+    const auto file = rig.daemon->folder() / "pinned.wav";
+    writeSineWav(file, 440, kAmplitude, 60);
+    ChildProcess app = rig.play({"pw-play", "-P", "{ node.dont-reconnect=true }", file.string()}, "pinned");
+    ASSERT_TRUE(rig.pumpUntil([&] { return rig.isPlaying(app.pid()); }));
+
+    for (int refresh = 0; refresh < 3; ++refresh) {
+        rig.manager->refreshProcesses();
+        rig.pumpUntil([] { return false; }, std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(rig.manager->taps().empty());
+    std::size_t failures = 0;
+    for (const LogRecord& r : log.records())
+        if (r.message == "Failed to create tap for pinned") ++failures;
+    EXPECT_EQ(failures, 1u);
+}
+
 // Run only by the tests above, in a process of its own.
 struct PausablePlayer {
     pw_main_loop* loop = nullptr;
