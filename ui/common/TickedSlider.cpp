@@ -28,15 +28,26 @@ void TickedSlider::report(double x) {
     if (onChange_) onChange_(v);
 }
 
+bool TickedSlider::isOnKnob(double x) const {
+    // Half a point of slack around the drawn knob, for the antialiased edge.
+    return std::fabs(x - model_.knobX(value_, width())) <= knobRadius + 0.5;
+}
+
 void TickedSlider::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     dragging_ = true;
-    report(event->position().x());
+    const double x = event->position().x();
+    grabOffset_ = 0;
+    if (isOnKnob(x)) {
+        grabOffset_ = model_.knobX(value_, width()) - x;
+        return;
+    }
+    report(x);
 }
 
 void TickedSlider::mouseMoveEvent(QMouseEvent* event) {
     if (!dragging_) return QWidget::mouseMoveEvent(event);
-    report(event->position().x());
+    report(event->position().x() + grabOffset_);
 }
 
 void TickedSlider::mouseReleaseEvent(QMouseEvent* event) {
@@ -72,7 +83,7 @@ void TickedSlider::paintEvent(QPaintEvent*) {
     filled.addRoundedRect(QRectF(x0 - 2, trackY - trackH / 2, knob - x0 + 4, trackH), 2, 2);
     painter.fillPath(filled, isEnabled() ? tintOf(this) : tertiaryColor(scheme));
 
-    const double r = 5.5;
+    const double r = knobRadius;
     painter.setPen(QPen(dark ? QColor(0, 0, 0, 90) : QColor(0, 0, 0, 45), 0.8));
     painter.setBrush(dark ? QColor(220, 220, 224) : QColor(Qt::white));
     painter.drawEllipse(QPointF(knob, trackY), r, r);

@@ -33,6 +33,7 @@ AppListSection::AppListSection(MixerStores stores, std::function<ThemeLook()> th
     auto* header = new QHBoxLayout;
     auto* title = new StyledText(tr("Apps"), systemFont(11, QFont::DemiBold), StyledText::Style::secondary, this);
     title->setUppercase(true);
+    title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);  // a long preset title gives way, not this
     header->addWidget(title);
     header->addStretch(1);
     presetsMenu_ = new PresetsMenu(*stores_.presetStore, calls_, std::move(themeLook), std::move(prompt), this);

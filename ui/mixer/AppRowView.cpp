@@ -1,6 +1,5 @@
 #include "ui/mixer/AppRowView.h"
 
-#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -8,6 +7,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -17,15 +17,19 @@
 #include "ui/common/SymbolIcon.h"
 #include "ui/common/TickedSlider.h"
 #include "ui/common/ViewTheme.h"
+#include "ui/common/WheelGuard.h"
 #include "ui/mixer/model/AppListController.h"
 #include "ui/mixer/DragHandle.h"
 #include "ui/mixer/DragPayload.h"
+#include "ui/mixer/OutputPicker.h"
 
 namespace tembrel {
 
 namespace {
 // Band sliders run in hundredths of a decibel: continuous for the user.
 constexpr int bandScale = 100;
+// The width a name keeps while its line is short of room.
+constexpr int nameLeastWidth = 96;
 }  // namespace
 
 AppRowView::AppRowView(std::int32_t pid, AppListController& controller, std::function<void(std::int32_t)> onDragStart,
@@ -94,9 +98,8 @@ void AppRowView::buildOptions() {
     auto* outputLabel = new StyledText(tr("Output"), systemFont(11), StyledText::Style::secondary, options_);
     outputLabel->setFixedWidth(46);
     outputLine->addWidget(outputLabel);
-    picker_ = new QComboBox(options_);
+    picker_ = new OutputPicker(options_);
     picker_->setFont(systemFont(11));
-    picker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     // activated is sent for the user's choices only, never for a programmatic update.
     connect(picker_, &QComboBox::activated, this, [this](int index) {
         if (index < 0 || static_cast<std::size_t>(index) >= pickerEntries_.size()) return;
@@ -126,6 +129,7 @@ void AppRowView::buildOptions() {
         auto* slider = new QSlider(Qt::Horizontal, soundControls_);
         slider->setRange(l.lower * bandScale, l.upper * bandScale);
         slider->setFixedHeight(16);
+        leaveWheelUnlessFocused(slider);
         const EQBand band = l.band;
         connect(slider, &QSlider::valueChanged, this, [this, band](int v) {
             controller_.setEQBand(process_, band, static_cast<float>(v) / bandScale);
@@ -168,6 +172,9 @@ void AppRowView::sync(const AudioProcess& p, const AppRowModel& model, std::uint
     }
     handle_->setIcon(p.icon);
     name_->setText(QString::fromStdString(p.name));
+    // Short of room, the device label gives way before the name does (a box
+    // layout would take from both alike, leaving a short name nothing).
+    name_->setMinimumWidth(std::min(name_->sizeHint().width(), nameLeastWidth));
     device_->setVisible(model.deviceLabel.has_value());
     if (model.deviceLabel) deviceName_->setText(QString::fromStdString(*model.deviceLabel));
     volume_->setValue(p.volume);

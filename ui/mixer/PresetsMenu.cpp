@@ -3,10 +3,12 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <algorithm>
 #include <utility>
 
 #include "platform/core/RunLoop.h"
 #include "ui/common/StyledText.h"
+#include "ui/common/LiteralTitle.h"
 #include "ui/common/SymbolRegistry.h"
 #include "ui/common/prompt/ThemedPrompt.h"
 
@@ -27,7 +29,8 @@ PresetsMenu::PresetsMenu(const PresetStore& presetStore, std::shared_ptr<MixerSt
       prompt_(std::move(prompt)) {
     setFont(systemFont(fontSize));
     setToolTip(QString::fromUtf8(PresetsMenuModel::helpText));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Its ideal width at most; a long preset name gives way and is elided.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     if (!prompt_) {
         prompt_ = [look = themeLook_](const PresetsMenuModel::SavePrompt& p) {
             return ThemedPrompt::show(p.title, p.message, p.initialText, p.placeholder, p.saveTitle, p.resetTitle,
@@ -48,9 +51,16 @@ PresetsMenu::PresetsMenu(const PresetStore& presetStore, std::shared_ptr<MixerSt
 }
 
 QSize PresetsMenu::sizeHint() const {
-    // The title never wraps or shrinks.
+    // The title never wraps; it is shown whole wherever the header has room.
     return {static_cast<int>(symbolSize) + gap + fontMetrics().horizontalAdvance(title_) + 2,
             std::max(fontMetrics().height(), static_cast<int>(symbolSize)) + 2};
+}
+
+QSize PresetsMenu::minimumSizeHint() const {
+    const QSize ideal = sizeHint();
+    // Room for about eight characters of the title.
+    const int least = static_cast<int>(symbolSize) + gap + 8 * fontMetrics().averageCharWidth() + 2;
+    return {std::min(ideal.width(), least), ideal.height()};
 }
 
 void PresetsMenu::paintEvent(QPaintEvent*) {
@@ -61,8 +71,9 @@ void PresetsMenu::paintEvent(QPaintEvent*) {
     const QRectF glyph(0, (height() - symbolSize) / 2, symbolSize, symbolSize);
     SymbolRegistry::paint(painter, glyph, PresetsMenuModel::symbol, c);
     painter.setPen(c);
-    painter.drawText(QRect(static_cast<int>(symbolSize) + gap, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     title_);
+    const QRect field(static_cast<int>(symbolSize) + gap, 0, width() - static_cast<int>(symbolSize) - gap, height());
+    painter.drawText(field, Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(title_, Qt::ElideRight, field.width()));
 }
 
 QMenu* PresetsMenu::buildMenu() {
@@ -75,7 +86,7 @@ QMenu* PresetsMenu::buildMenu() {
     const QColor checkColor = palette().color(QPalette::WindowText);
     QPointer<PresetsMenu> self(this);
     auto addPresetAction = [&](QMenu* into, const PresetsMenuItem& item, bool forDelete) {
-        QAction* action = into->addAction(QString::fromStdString(item.title));
+        QAction* action = into->addAction(literalTitle(item.title));
         if (item.checked)
             action->setIcon(QIcon(SymbolRegistry::pixmap("checkmark", checkColor, QSizeF(14, 14), devicePixelRatioF())));
         const Uuid id = *item.id;
@@ -89,15 +100,15 @@ QMenu* PresetsMenu::buildMenu() {
     };
     for (const PresetsMenuItem& item : PresetsMenuModel::content(presets, presetStore_.activePresetID().value())) {
         switch (item.kind) {
-            case PresetsMenuItem::Kind::note: menu->addAction(QString::fromStdString(item.title))->setEnabled(false); break;
+            case PresetsMenuItem::Kind::note: menu->addAction(literalTitle(item.title))->setEnabled(false); break;
             case PresetsMenuItem::Kind::preset: addPresetAction(menu, item, false); break;
             case PresetsMenuItem::Kind::divider: menu->addSeparator(); break;
             case PresetsMenuItem::Kind::save:
-                connect(menu->addAction(QString::fromStdString(item.title)), &QAction::triggered, this,
+                connect(menu->addAction(literalTitle(item.title)), &QAction::triggered, this,
                         &PresetsMenu::saveCurrentLevels);
                 break;
             case PresetsMenuItem::Kind::deleteSubmenu: {
-                QMenu* sub = menu->addMenu(QString::fromStdString(item.title));
+                QMenu* sub = menu->addMenu(literalTitle(item.title));
                 for (const PresetsMenuItem& child : item.children) addPresetAction(sub, child, true);
                 break;
             }

@@ -4,8 +4,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <algorithm>
 
 #include "platform/core/RunLoop.h"
+#include "ui/common/LiteralTitle.h"
 #include "ui/common/SymbolRegistry.h"
 #include "ui/common/ViewTheme.h"
 
@@ -22,7 +24,8 @@ constexpr int buttonHeight = 22;
 OutputDeviceMenu::OutputDeviceMenu(std::function<void(const OutputMenuItem&)> onChoose, QWidget* parent)
     : QAbstractButton(parent), onChoose_(std::move(onChoose)) {
     setFont(systemFont(fontSize));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Its ideal width at most; a long device name gives way and is elided.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, &OutputDeviceMenu::openMenu);
 }
 
@@ -35,9 +38,15 @@ void OutputDeviceMenu::sync(const QString& label, std::vector<OutputMenuItem> it
 }
 
 QSize OutputDeviceMenu::sizeHint() const {
-    // The label at its ideal width: never truncated.
+    // The label at its ideal width: whole wherever the card has room.
     return {padding + fontMetrics().horizontalAdvance(label_) + gap + static_cast<int>(chevronSize) + padding,
             buttonHeight};
+}
+
+QSize OutputDeviceMenu::minimumSizeHint() const {
+    // Room for a dozen characters of the label.
+    const int least = padding + 12 * fontMetrics().averageCharWidth() + gap + static_cast<int>(chevronSize) + padding;
+    return {std::min(sizeHint().width(), least), buttonHeight};
 }
 
 void OutputDeviceMenu::paintEvent(QPaintEvent*) {
@@ -54,7 +63,9 @@ void OutputDeviceMenu::paintEvent(QPaintEvent*) {
     painter.drawPath(shape);
     const QColor text = isEnabled() ? primaryColor(scheme) : tertiaryColor(scheme);
     painter.setPen(text);
-    painter.drawText(QRect(padding, 0, width() - 2 * padding, height()), Qt::AlignLeft | Qt::AlignVCenter, label_);
+    const QRect field(padding, 0, width() - 2 * padding - gap - static_cast<int>(chevronSize), height());
+    painter.drawText(field, Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(label_, Qt::ElideRight, field.width()));
     const QRectF chevron(width() - padding - chevronSize, (height() - chevronSize) / 2, chevronSize, chevronSize);
     SymbolRegistry::paint(painter, chevron, "chevron.down", secondaryColor(scheme));
 }
@@ -73,7 +84,7 @@ QMenu* OutputDeviceMenu::buildMenu() {
             menu->addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(QString::fromStdString(item.title));
+        QAction* action = menu->addAction(literalTitle(item.title));
         if (item.checked) action->setIcon(check);
         connect(action, &QAction::triggered, this, [self, item] {
             if (self && self->onChoose_) self->onChoose_(item);

@@ -124,7 +124,7 @@ void OutputVolumeSection::sync() {
     percentage_->setText(qs(OutputVolumeModel::percentage(s)));
     percentage_->setFixedWidth(percentage_->sizeHint().width());
     mute_->setSymbol(OutputVolumeModel::muteSymbol(s));
-    if (!slider_->isDragging()) slider_->setValue(s.gain);
+    slider_->setValue(s.gain);
     const bool hint = OutputVolumeModel::showsHint(s);
     // Before the card is first shown there is nothing to fade from.
     if (isVisible()) fadeVisible(hint_, hint);

@@ -17,6 +17,7 @@
 #include "ui/common/StyledText.h"
 #include "ui/common/SymbolRegistry.h"
 #include "ui/common/ViewTheme.h"
+#include "ui/common/WheelGuard.h"
 #include "ui/settings/SettingsPieces.h"
 #include "ui/setup/PrivacyNoticeView.h"
 #include "ui/setup/SegmentedPicker.h"
@@ -234,6 +235,7 @@ QWidget* SettingsPanel::makeFeaturesBlock(QWidget* parent) {
     duckSlider_->setSingleStep(10);
     duckSlider_->setPageStep(50);
     duckSlider_->setFixedHeight(16);
+    leaveWheelUnlessFocused(duckSlider_);
     duck->addWidget(duckSlider_, 1);
     duckText_ = new StyledText({}, systemFont(10), StyledText::Style::secondary, duckRow_);
     duckText_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -24,8 +24,8 @@ struct SliderFixture : ::testing::Test {
 
 TEST_F(SliderFixture, ADragReportsEveryMoveAndSnapsNearOne) {
     slider.resize(210, 20);
-    slider.setValue(0.5f);
-    // Knob travel runs from x 5 to 205 over 0…2: x = 5 + 100·v.
+    slider.setValue(0.2f);
+    // Knob travel runs from x 5 to 205 over 0…2: x = 5 + 100·v; the press is off the knob.
     send(slider, QEvent::MouseButtonPress, 55, Qt::LeftButton);  // 0.5
     EXPECT_TRUE(slider.isDragging());
     for (double x : {80.0, 100.0, 102.0, 104.0, 108.0, 130.0})  // 0.75, 0.95, 0.97, 0.99, 1.03, 1.25
@@ -40,7 +40,7 @@ TEST_F(SliderFixture, ADragReportsEveryMoveAndSnapsNearOne) {
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(reported[i], expected[i], 1e-5) << i;
     for (std::size_t i : {2u, 3u, 4u, 5u}) EXPECT_EQ(reported[i], 1.0f) << i;  // exactly 1.0
     // The slider shows what its parent passes in, not what it reported.
-    EXPECT_EQ(slider.value(), 0.5f);
+    EXPECT_EQ(slider.value(), 0.2f);
 }
 
 TEST_F(SliderFixture, SettingTheValueReportsNothing) {

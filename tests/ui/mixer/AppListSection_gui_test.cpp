@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QSlider>
+#include <QTest>
+#include <QKeySequence>
+#include <cmath>
 
 #include "MixerRig.h"
 #include "MixerScreens.h"
@@ -359,6 +362,63 @@ TEST_F(SectionFixture, PresetsMenuAppliesSavesAndDeletes) {
     deleteMenu->actions()[0]->trigger();
     EXPECT_TRUE(rig.presets->presets().value().empty());
     EXPECT_EQ(menu->title(), "Presets");
+}
+
+// Real mouse input through the list's window: a press on the knob, off its
+// centre, grabs it where it was pressed and reports nothing; a move carries it
+// by as far as the pointer went.
+TEST_F(SectionFixture, APressOnTheKnobGrabsItAndOnlyAMoveReports) {
+    rig.manager->setVolume(MixerRig::browser, 0.46f);
+    rig.presets->save("Work", rig.manager->currentLevels(), 1.0f);
+    test::ListScreen screen(rig.stores(), ThemeLook::named("blue"), ColorScheme::light);
+    screen.show();
+    AppListSection& s = *screen.section;
+    TickedSlider* slider = s.row(MixerRig::browser)->volumeSlider();
+    auto volume = [&] {
+        for (const AudioProcess& p : rig.manager->processes().value())
+            if (p.id == MixerRig::browser) return p.volume;
+        return -1.0f;
+    };
+    const double knob = slider->model().knobX(0.46f, slider->width());
+    for (int off : {4, -4}) {
+        const QPoint press = slider->mapTo(&screen, QPoint(static_cast<int>(std::lround(knob)) + off, 10));
+        QTest::mousePress(screen.windowHandle(), Qt::LeftButton, {}, press);
+        EXPECT_EQ(volume(), 0.46f) << off;
+        EXPECT_EQ(slider->value(), 0.46f) << off;
+        EXPECT_EQ(s.presetsMenu()->title(), "Work") << off;
+        QTest::mouseRelease(screen.windowHandle(), Qt::LeftButton, {}, press);
+        EXPECT_EQ(volume(), 0.46f) << off;
+        EXPECT_EQ(s.presetsMenu()->title(), "Work") << off;
+    }
+
+    const QPoint press = slider->mapTo(&screen, QPoint(static_cast<int>(std::lround(knob)) + 4, 10));
+    QTest::mousePress(screen.windowHandle(), Qt::LeftButton, {}, press);
+    QTest::mouseMove(screen.windowHandle(), press + QPoint(30, 0));
+    const float moved = slider->model().valueAt(knob + 30, slider->width());
+    EXPECT_NEAR(volume(), moved, 1e-5);
+    EXPECT_EQ(slider->value(), volume());
+    EXPECT_EQ(s.presetsMenu()->title(), "Presets");
+    QTest::mouseRelease(screen.windowHandle(), Qt::LeftButton, {}, press + QPoint(30, 0));
+    EXPECT_NEAR(volume(), moved, 1e-5);
+}
+
+// A name with '&' in it is shown as written, never as a keyboard mnemonic.
+TEST_F(SectionFixture, PresetNamesWithAmpersandsAreShownAsWritten) {
+    const std::vector<std::string> names{"Rock & Roll", "R&&B", "&Home"};
+    for (const std::string& n : names) rig.presets->save(n, rig.manager->currentLevels(), 1.0f);
+    test::ListScreen screen(rig.stores(), ThemeLook::named("blue"), ColorScheme::light);
+    PresetsMenu* menu = screen.section->presetsMenu();
+    EXPECT_EQ(menu->title(), "&Home");
+    std::unique_ptr<QMenu> built(menu->buildMenu());
+    QMenu* deleteMenu = built->actions().back()->menu();
+    ASSERT_NE(deleteMenu, nullptr);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        for (QAction* a : {built->actions()[static_cast<int>(i)], deleteMenu->actions()[static_cast<int>(i)]}) {
+            // How the menu reads its title: '&' marks a mnemonic, "&&" stands for '&'.
+            EXPECT_EQ(a->iconText().toStdString(), names[i]);
+            EXPECT_TRUE(QKeySequence::mnemonic(a->text()).isEmpty()) << names[i];
+        }
+    }
 }
 
 TEST_F(SectionFixture, TimersOfTheDefaultModeWaitWhileThePresetsMenuIsOpen) {

@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTest>
+#include <QKeySequence>
+#include <cmath>
 
 #include "support/QtApplication.h"
 #include "ui/common/StyledText.h"
@@ -74,6 +77,29 @@ TEST_F(CardFixture, MenuFollowsTheDeviceStore) {
     EXPECT_EQ(rig.devices->selectedDeviceUID().value(), std::nullopt);
 }
 
+// A nickname with '&' in it is shown as written in the menu, never as a
+// keyboard mnemonic.
+TEST_F(CardFixture, NicknamesWithAmpersandsAreShownAsWritten) {
+    rig.devices->setSelectedDeviceUID(DemoScenario::speakersUID);
+    rig.devices->togglePinnedDefault();
+    rig.devices->setNickname("Desk & Hi-Fi", DemoScenario::speakersUID);
+    auto card = makeCard();
+    EXPECT_EQ(card->deviceMenu()->label(), "Desk & Hi-Fi");
+    std::unique_ptr<QMenu> built(card->deviceMenu()->buildMenu());
+    std::vector<std::string> shown;
+    for (QAction* a : built->actions()) {
+        if (a->isSeparator()) continue;
+        // How the menu reads its title: '&' marks a mnemonic, "&&" stands for '&'.
+        shown.push_back(a->iconText().toStdString());
+        EXPECT_TRUE(QKeySequence::mnemonic(a->text()).isEmpty()) << a->text().toStdString();
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"Auto (follow the system)", "Desk & Hi-Fi \u2014 Default",
+                                               "Wireless Headphones", "Rename \u201cDesk & Hi-Fi\u201d\u2026"}));
+    // Choosing the item still reaches the store.
+    trigger(*card->deviceMenu(), "Wireless Headphones");
+    EXPECT_EQ(rig.devices->selectedDeviceUID().value(), std::optional<std::string>(DemoScenario::headphonesUID));
+}
+
 TEST_F(CardFixture, PinIsDisabledWithoutATarget) {
     auto card = makeCard();
     EXPECT_TRUE(card->pinButton()->isEnabled());
@@ -143,6 +169,40 @@ TEST_F(CardFixture, VolumeHeaderAndSlider) {
     QApplication::sendEvent(slider, &release);
     EXPECT_NEAR(rig.master->gain().value(), 0.75f, 0.05f);
     EXPECT_FALSE(rig.master->isMuted().value());
+}
+
+// Real mouse input through the card's window: after the press, every move
+// and the release the knob stands on the gain the store holds.
+TEST_F(CardFixture, KnobStandsOnTheStoredGainThroughAClickAndADrag) {
+    auto card = makeCard();
+    rig.master->setGain(1.0f);
+    TickedSlider* slider = card->slider();
+    QWindow* window = card->windowHandle();
+    ASSERT_NE(window, nullptr);
+    auto at = [&](float v) {
+        const int x = static_cast<int>(std::lround(slider->model().knobX(v, slider->width())));
+        return slider->mapTo(card.get(), QPoint(x, slider->height() / 2));
+    };
+    auto expectKnobOnTheStore = [&](float near, const char* when) {
+        EXPECT_NEAR(rig.master->gain().value(), near, 0.01f) << when;
+        EXPECT_EQ(slider->value(), rig.master->gain().value()) << when;
+    };
+
+    QTest::mousePress(window, Qt::LeftButton, {}, at(0.3f));
+    expectKnobOnTheStore(0.3f, "press");
+    QTest::mouseMove(window, at(0.62f));
+    expectKnobOnTheStore(0.62f, "move");
+    QTest::mouseMove(window, at(1.3f));
+    expectKnobOnTheStore(1.3f, "second move");
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at(1.3f));
+    expectKnobOnTheStore(1.3f, "release");
+
+    // The next drag starts from where the knob stands.
+    QTest::mousePress(window, Qt::LeftButton, {}, at(1.3f));
+    QTest::mouseMove(window, at(1.3f) + QPoint(-10, 0));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at(1.3f) + QPoint(-10, 0));
+    EXPECT_LT(rig.master->gain().value(), 1.3f);
+    EXPECT_EQ(slider->value(), rig.master->gain().value());
 }
 
 TEST_F(CardFixture, HintByOpenCountAndTheInfoButton) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QSlider>
+#include <QTest>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QPushButton>
@@ -8,13 +11,16 @@
 #include "RootRig.h"
 #include "app/appearance/AppImages.h"
 #include "support/QtApplication.h"
+#include "support/WheelEvents.h"
 #include "ui/common/CardBackground.h"
+#include "ui/common/Fade.h"
 #include "ui/common/StyledText.h"
 #include "ui/header/DisplayModeToggleButton.h"
 #include "ui/header/DonationBannerView.h"
 #include "ui/header/EqualizerView.h"
 #include "ui/common/SymbolButton.h"
 #include "ui/mixer/AppListSection.h"
+#include "ui/mixer/AppRowView.h"
 #include "ui/output/OutputVolumeSection.h"
 #include "ui/root/ArtworkView.h"
 #include "ui/root/MainWindowView.h"
@@ -240,6 +246,60 @@ TEST_F(RootFixture, PopoverWithoutACallbackStillSizesItself) {
     runTurns();
     EXPECT_LT(view.preferredHeight(), 640);
     EXPECT_EQ(view.sizeHint().width(), 360);
+}
+
+// Turning the wheel over an open row's picker or band slider scrolls the
+// column and changes nothing; once the picker has the keyboard focus, the
+// wheel is its own.
+TEST_F(RootFixture, WheelOverAnUnfocusedPickerOrBandSliderScrollsTheColumn) {
+    rig.mixer.settings->setShowSoundControls(true);
+    MenuBarView view(rig.inputs(), {260, nullptr, [] {}});
+    view.resize(360, 260);
+    view.show();
+    AppRowView* browser = view.column()->listSection()->row(test::MixerRig::browser);
+    ASSERT_NE(browser, nullptr);
+    browser->expandButton()->click();
+    finishFades(&view);
+    runTurns();
+    QScrollBar* bar = view.scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    auto browserState = [&] {
+        for (const AudioProcess& p : rig.mixer.manager->processes().value())
+            if (p.id == test::MixerRig::browser) return p;
+        return AudioProcess{};
+    };
+    const AudioProcess before = browserState();
+
+    const struct {
+        const char* name;
+        QWidget* control;
+    } controls[] = {{"picker", browser->picker()}, {"bass", browser->bandSlider(EQBand::bass)},
+                    {"voice", browser->bandSlider(EQBand::voice)}};
+    for (const auto& c : controls) {
+        view.scrollArea()->ensureWidgetVisible(c.control, 0, 40);
+        runTurns();
+        // Towards the end that has room left.
+        const int notches = bar->value() > 0 ? 1 : -1;
+        const int scrolled = bar->value();
+        test::turnWheelOver(*c.control, notches);
+        EXPECT_NE(bar->value(), scrolled) << c.name;
+        EXPECT_FALSE(c.control->hasFocus()) << c.name;
+        EXPECT_EQ(browserState(), before) << c.name;
+        EXPECT_EQ(browser->picker()->currentIndex(), 0) << c.name;
+    }
+
+    // With the focus, the picker takes the wheel itself.
+    QComboBox* picker = browser->picker();
+    view.scrollArea()->ensureWidgetVisible(picker, 0, 40);
+    runTurns();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    picker->setFocus();
+    ASSERT_TRUE(picker->hasFocus());
+    const int scrolled = bar->value();
+    test::turnWheelOver(*picker, -1);
+    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_NE(browserState().outputDeviceUID, before.outputDeviceUID);
 }
 
 TEST_F(RootFixture, PopoverFooterAndSharedState) {

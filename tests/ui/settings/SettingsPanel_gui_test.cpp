@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -10,6 +12,7 @@
 
 #include "app/appearance/AppImages.h"
 #include "support/QtApplication.h"
+#include "support/WheelEvents.h"
 #include "ui/common/AdaptiveButton.h"
 #include "ui/common/StyledText.h"
 #include "ui/common/ViewTheme.h"
@@ -97,6 +100,28 @@ TEST_F(PanelTest, DuckRowComesAndGoesWithTheSwitch) {
     EXPECT_EQ(panel.duckLevelText(), "30%");
     click(duck);
     EXPECT_FALSE(panel.duckLevelRow()->isVisible());
+}
+
+// Scrolling the panel across the "Lower to" slider scrolls on and leaves the
+// stored level alone.
+TEST_F(PanelTest, WheelOverTheDuckSliderScrollsThePanel) {
+    rig.settings.setAutoDuckEnabled(true);
+    rig.settings.setDuckLevel(0.76f);
+    SettingsPanel panel(rig.config(false));
+    panel.show();
+    auto* scroll = panel.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    for (int turn = 0; turn < 3; ++turn) {
+        scroll->ensureWidgetVisible(panel.duckLevelSlider(), 0, 40);
+        // Towards the end that has room left.
+        const int notches = bar->value() > 0 ? 1 : -1;
+        const int scrolled = bar->value();
+        test::turnWheelOver(*panel.duckLevelSlider(), notches);
+        EXPECT_EQ(rig.settings.duckLevel().value(), 0.76f) << turn;
+        EXPECT_NE(bar->value(), scrolled) << turn;
+    }
 }
 
 TEST_F(PanelTest, ALevelThatIsNoNumberShowsTheDefault) {
