@@ -175,6 +175,15 @@ void Preferences::load() {
 
 bool Preferences::readDocument(DiskState& disk) {
     const FileReading reading = readWholeFile(*file_, maxPreferencesFileSize);
+    if (reading.foreign) {
+        // Another user's file (a link planted at the path, or a run as root
+        // in a user's folder): read, never replaced, set aside or written through.
+        writable_ = false;
+        if (reading.status == FileReading::Status::ok) disk.values = readPreferencesDocument(reading.bytes).values;
+        logLine("Tembrel: preferences file " + described(*file_) +
+                " belongs to another user; it is left as it is and preferences are kept in memory for this run");
+        return false;
+    }
     if (reading.status == FileReading::Status::ok && reading.bytes == knownBytes_) {
         disk.unchanged = true;
         disk.values = knownValues_;
@@ -192,15 +201,6 @@ bool Preferences::readDocument(DiskState& disk) {
         writable_ = false;
         logLine("Tembrel: preferences file " + file_->string() + " cannot be read (" + reading.error +
                 "); it is left as it is and preferences are kept in memory for this run");
-        return false;
-    }
-    if (reading.foreign) {
-        // Another user's file (a link planted at the path, or a run as root
-        // in a user's folder): read, never replaced, set aside or written through.
-        writable_ = false;
-        if (reading.status == FileReading::Status::ok) disk.values = readPreferencesDocument(reading.bytes).values;
-        logLine("Tembrel: preferences file " + described(*file_) +
-                " belongs to another user; it is left as it is and preferences are kept in memory for this run");
         return false;
     }
 
