@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the desktop-entry reader, and as a command (NUL
 // separated arguments) to the Exec writer. An Exec line we write, read back
 // through the reader and unquoted as desktop launchers do, must give the very
-// same arguments.
+// same arguments (after the wrapper for a program with `%`); a command it
+// refuses must be one that cannot be written so that it starts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Strings.h"
 #include "platform/system/DesktopEntry.h"
 
 namespace {
@@ -58,11 +60,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         command.emplace_back(bytes.substr(start, end - start));
         start = end + 1;
     }
-    const std::string exec = tembrel::desktopEntryExecValue(command);
+    const auto exec = tembrel::desktopEntryExecValue(command);
+    const std::string& program = command.front();
+    const bool wrapped = program.find('%') != std::string::npos;
+    if (!exec) {
+        bool utf8 = true;
+        for (const auto& argument : command) utf8 = utf8 && tembrel::makeValidUtf8(argument) == argument;
+        if (utf8 && !(wrapped && (program.find('=') != std::string::npos || program.starts_with('-')))) std::abort();
+        return 0;
+    }
     // One line: nothing in it may end the entry's line.
-    if (exec.find_first_of("\n\r") != std::string::npos) std::abort();
-    const auto group = tembrel::desktopEntryGroup("[Desktop Entry]\nExec=" + exec + "\n");
+    if (exec->find_first_of("\n\r") != std::string::npos) std::abort();
+    const auto group = tembrel::desktopEntryGroup("[Desktop Entry]\nExec=" + *exec + "\n");
     if (!group || !group->contains("Exec")) std::abort();
-    if (unquoted(group->at("Exec")) != command) std::abort();
+    std::vector<std::string> expected;
+    if (wrapped) expected.emplace_back(tembrel::execWrapperProgram);
+    expected.insert(expected.end(), command.begin(), command.end());
+    if (unquoted(group->at("Exec")) != expected) std::abort();
     return 0;
 }

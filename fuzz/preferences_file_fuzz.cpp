@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto written = tembrel::writePreferencesDocument(reading.values);
     if (!written) std::abort();
     const tembrel::PreferencesDocumentReading again = tembrel::readPreferencesDocument(*written);
-    if (!again.readable || !again.droppedKeys.empty() || again.values != reading.values) std::abort();
+    if (!again.readable || !again.droppedKeys.empty() || again.repaired || again.values != reading.values)
+        std::abort();
     return 0;
 }

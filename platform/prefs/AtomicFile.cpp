@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -13,7 +14,7 @@ namespace tembrel {
 
 namespace {
 
-std::string errnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string errnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 class FileDescriptor {
 public:
@@ -57,6 +58,50 @@ FileReading failure(FileReading::Status status, std::string error) {
     return reading;
 }
 
+bool ownedByUs(const struct stat& info) { return info.st_uid == ::geteuid(); }
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// What is at `path` itself, links not followed; nullopt (errno set) when
+// nothing is, or it cannot be looked at.
+std::optional<struct stat> entryAt(const std::filesystem::path& path) {
+    // O_PATH: no permission on the file itself is needed to look at it.
+    FileDescriptor fd(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0) return std::nullopt;
+    return info;
+}
+
+// Puts the written temporary file in the target's place. `replaced` is what
+// was checked to be at the target; nullopt when nothing was there. The
+// exchange lets us look at what we actually displaced and put it back when it
+// is not what was checked (swapped in meanwhile), so nothing of anyone
+// else's is ever lost.
+std::optional<std::string> putInPlace(const std::filesystem::path& temporary, const std::filesystem::path& target,
+                                      const std::optional<struct stat>& replaced) {
+    if (!replaced) {
+        if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+            return std::nullopt;
+        if (errno != EINVAL && errno != ENOSYS) return errnoText("rename");
+        // A file system without the flag: a hard link fails the same way when the name is taken.
+        if (::link(temporary.c_str(), target.c_str()) != 0) return errnoText("link");
+        ::unlink(temporary.c_str());
+        return std::nullopt;
+    }
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS) return errnoText("rename");
+        if (::rename(temporary.c_str(), target.c_str()) != 0) return errnoText("rename");
+        return std::nullopt;
+    }
+    const auto displaced = entryAt(temporary);
+    if (!displaced || !sameFile(*displaced, *replaced)) {
+        ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
+        return std::string("the file was replaced while we wrote it");
+    }
+    ::unlink(temporary.c_str());
+    return std::nullopt;
+}
+
 }  // namespace
 
 FileReading readWholeFile(const std::filesystem::path& path, std::size_t maxBytes) {
@@ -71,12 +116,15 @@ FileReading readWholeFile(const std::filesystem::path& path, std::size_t maxByte
     if (::fstat(fd.get(), &info) != 0) return failure(FileReading::Status::unreadable, errnoText("fstat"));
     if (!S_ISREG(info.st_mode)) return failure(FileReading::Status::unreadable, "not a regular file");
     const auto tooLarge = [&] {
-        return failure(FileReading::Status::unreadable,
-                       "larger than the limit of " + std::to_string(maxBytes) + " bytes");
+        FileReading reading = failure(FileReading::Status::unreadable,
+                                      "larger than the limit of " + std::to_string(maxBytes) + " bytes");
+        reading.foreign = !ownedByUs(info);
+        return reading;
     };
     if (info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) > maxBytes) return tooLarge();
 
     FileReading reading;
+    reading.foreign = !ownedByUs(info);
     std::vector<char> buffer(64 * 1024);
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
@@ -113,15 +161,19 @@ std::optional<std::string> writeFileAtomically(const std::filesystem::path& path
     std::filesystem::create_directories(folder, ec);
     if (ec) return "create folder: " + ec.message();
 
+    // Checked on what is there (no link followed), and checked again when it is displaced.
+    const auto existing = entryAt(target);
+    if (!existing && errno != ENOENT) return errnoText("look at " + target.string());
+    if (existing && !S_ISREG(existing->st_mode)) return target.string() + " is not a regular file";
+    if (existing && !ownedByUs(*existing)) return target.string() + " belongs to another user";
+
     std::string pattern = (folder / (temporaryPrefix(target) + "XXXXXX")).string();
     FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
     if (fd.get() < 0) return errnoText("create temporary file");
     const std::filesystem::path temporary = pattern;
 
     std::optional<std::string> error;
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
-        ::fchmod(fd.get(), existing.st_mode & 07777) != 0)
+    if (existing && ::fchmod(fd.get(), existing->st_mode & 07777) != 0)
         error = errnoText("keep permissions");
     else if (!writeAll(fd.get(), bytes))
         error = errnoText("write");
@@ -129,8 +181,8 @@ std::optional<std::string> writeFileAtomically(const std::filesystem::path& path
         error = errnoText("fsync");
     else if (::close(fd.release()) != 0)
         error = errnoText("close");
-    else if (::rename(temporary.c_str(), target.c_str()) != 0)
-        error = errnoText("rename");
+    else
+        error = putInPlace(temporary, target, existing);
 
     if (error) {
         ::unlink(temporary.c_str());
@@ -148,13 +200,15 @@ void removeStaleTemporaryFiles(const std::filesystem::path& path) {
     for (std::filesystem::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.size() != prefix.size() + suffixLength || name.compare(0, prefix.size(), prefix) != 0) continue;
-        std::error_code ignored;
-        if (it->is_regular_file(ignored) && !it->is_symlink(ignored)) std::filesystem::remove(it->path(), ignored);
+        const auto info = entryAt(it->path());
+        if (info && S_ISREG(info->st_mode) && ownedByUs(*info)) ::unlink(it->path().c_str());
     }
 }
 
 std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path, const std::string& stamp,
                                                bool keepOriginal) {
+    const auto original = entryAt(path);
+    if (original && S_ISREG(original->st_mode) && !ownedByUs(*original)) return std::nullopt;
     const std::string base = path.string() + ".corrupt-" + stamp;
     std::filesystem::path target = base;
     std::error_code ec;
@@ -162,11 +216,19 @@ std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path
         if (n > 1000) return std::nullopt;
         target = base + "-" + std::to_string(n);
     }
-    if (keepOriginal)
+    if (keepOriginal) {
         std::filesystem::copy_file(path, target, std::filesystem::copy_options::none, ec);
-    else
-        std::filesystem::rename(path, target, ec);
-    if (ec) return std::nullopt;
+        return ec ? std::nullopt : std::optional(target);
+    }
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0 &&
+        ((errno != EINVAL && errno != ENOSYS) || ::rename(path.c_str(), target.c_str()) != 0))
+        return std::nullopt;
+    // Something swapped in after the check goes back where it was.
+    const auto moved = entryAt(target);
+    if (original && (!moved || !sameFile(*moved, *original))) {
+        ::renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+        return std::nullopt;
+    }
     return target;
 }
 

@@ -16,6 +16,9 @@ struct FileReading {
     Status status = Status::missing;
     std::string bytes;  // when ok
     std::string error;  // why, when denied or unreadable
+    // A regular file owned by another user (read, or too large to read): not
+    // ours to replace, set aside or write through.
+    bool foreign = false;
 };
 
 inline constexpr std::size_t defaultFileReadLimit = 16 * 1024 * 1024;
@@ -34,18 +37,22 @@ std::filesystem::path resolvedWriteTarget(const std::filesystem::path& path);
 // never a mix: a temporary file beside it is written, flushed to disk and
 // renamed over it. A symbolic link is written through (the temporary file goes
 // beside its target, so the link stays), and the file keeps its permission
-// bits; a new file is private to the user. Creates the folder when needed.
-// Returns an error text on failure, when no temporary file is left behind and
-// the file is untouched.
+// bits; a new file is private to the user. Only a regular file that the
+// effective user owns is replaced, also for root: anything else at the target,
+// or a file that turns up or is swapped in while we write, is left as it is
+// and the write fails. Creates the folder when needed. Returns an error text
+// on failure, when no temporary file is left behind and the file is untouched.
 std::optional<std::string> writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 // Removes the temporary files that writes to `path` left behind in a process
-// killed mid-write. Only safe while no write is under way (under the lock).
+// killed mid-write; only regular files of the effective user, never another
+// user's. Only safe while no write is under way (under the lock).
 void removeStaleTemporaryFiles(const std::filesystem::path& path);
 
 // Renames (or, with `keepOriginal`, copies) `path` to "<path>.corrupt-<stamp>",
 // adding "-2", "-3"... when that name is taken, so no earlier copy is
-// overwritten. Returns the new path, nullopt on failure.
+// overwritten. A regular file owned by another user is not moved or copied.
+// Returns the new path, nullopt on failure.
 std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path, const std::string& stamp,
                                                bool keepOriginal = false);
 

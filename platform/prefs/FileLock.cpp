@@ -8,15 +8,39 @@
 
 namespace tembrel {
 
-FileLock::FileLock(const std::filesystem::path& lockFile) {
+namespace {
+
+// Short enough that a lock freed a moment later is taken at once.
+constexpr Duration pollInterval = milliseconds(10);
+
+int tryLock(int fd) {
+    int result;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+FileLock::FileLock(const std::filesystem::path& lockFile, Clock& clock, Duration limit) {
     // O_NOFOLLOW: the lock file is ours alone; a link planted there is not followed.
     fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd_ < 0) return;
-    int result;
-    do {
-        result = ::flock(fd_, LOCK_EX);
-    } while (result != 0 && errno == EINTR);
-    held_ = result == 0;
+    const TimePoint deadline = clock.now() + limit;
+    for (;;) {
+        const int error = tryLock(fd_);
+        if (error == 0) {
+            held_ = true;
+            return;
+        }
+        if (error != EWOULDBLOCK) return;
+        if (clock.now() >= deadline) {
+            busy_ = true;
+            return;
+        }
+        clock.sleepFor(pollInterval);
+    }
 }
 
 FileLock::~FileLock() {

@@ -113,6 +113,19 @@ std::filesystem::path lockFile(const std::filesystem::path& file) {
     return file.parent_path() / (file.filename().string() + ".lock");
 }
 
+// The lock's holder is another process, so it is waited for in real time,
+// also when the run loop runs on virtual time.
+Clock& lockClock() {
+    static SteadyClock clock;
+    return clock;
+}
+
+// How the file is named in a log line: with the file a link leads to.
+std::string described(const std::filesystem::path& file) {
+    const std::filesystem::path target = resolvedWriteTarget(file);
+    return target == file ? file.string() : file.string() + " (a link to " + target.string() + ")";
+}
+
 // A corrupt regular file behind a symbolic link is set aside beside itself so
 // that the link keeps working; anything else at the path (a FIFO, a device, a
 // link to one) is moved away as it is, never the thing it points to.
@@ -123,10 +136,26 @@ std::filesystem::path asidePath(const std::filesystem::path& file) {
 
 }  // namespace
 
+void Preferences::reportLock(const FileLock& lock) {
+    if (lock.busy() && !lockBusyLogged_) {
+        logLine("Tembrel: preferences file " + file_->string() +
+                " is locked by another process; changes are kept in memory and written once it is free");
+    }
+    lockBusyLogged_ = lock.busy();
+}
+
 void Preferences::load() {
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(file_->parent_path(), ec))) return;
-    const FileLock lock(lockFile(*file_));
+    const FileLock lock(lockFile(*file_), lockClock(), lockWaitLimit);
+    reportLock(lock);
+    if (lock.busy()) {
+        // Writes are atomic, so what is there can be read; setting anything
+        // aside waits for the first write, which happens under the lock.
+        const FileReading reading = readWholeFile(*file_, maxPreferencesFileSize);
+        if (reading.status == FileReading::Status::ok) values_ = readPreferencesDocument(reading.bytes).values;
+        return;
+    }
     // Without the lock another process may be writing one of them right now.
     if (lock.held()) removeStaleTemporaryFiles(*file_);
     DiskState disk;
@@ -146,6 +175,15 @@ void Preferences::load() {
 
 bool Preferences::readDocument(DiskState& disk) {
     const FileReading reading = readWholeFile(*file_, maxPreferencesFileSize);
+    if (reading.foreign) {
+        // Another user's file (a link planted at the path, or a run as root
+        // in a user's folder): read, never replaced, set aside or written through.
+        writable_ = false;
+        if (reading.status == FileReading::Status::ok) disk.values = readPreferencesDocument(reading.bytes).values;
+        logLine("Tembrel: preferences file " + described(*file_) +
+                " belongs to another user; it is left as it is and preferences are kept in memory for this run");
+        return false;
+    }
     if (reading.status == FileReading::Status::ok && reading.bytes == knownBytes_) {
         disk.unchanged = true;
         disk.values = knownValues_;
@@ -172,7 +210,7 @@ bool Preferences::readDocument(DiskState& disk) {
         document = readPreferencesDocument(reading.bytes);
         if (!document.readable) why = "not a JSON object";
     }
-    if (document.readable && document.droppedKeys.empty()) {
+    if (document.readable && document.droppedKeys.empty() && !document.repaired) {
         knownBytes_ = reading.bytes;
         knownValues_ = document.values;
         disk.values = std::move(document.values);
@@ -194,7 +232,8 @@ bool Preferences::readDocument(DiskState& disk) {
     }
     if (partly) {
         logLine("Tembrel: preferences file " + file_->string() +
-                " has entries that cannot be read; a copy was saved as " + aside->string());
+                " has values that cannot be read as they are; the rest is kept and a copy was saved as " +
+                aside->string());
         knownBytes_ = reading.bytes;
         knownValues_ = std::move(document.values);
         disk.mustWrite = true;
@@ -343,7 +382,9 @@ bool Preferences::writePending() {
     }
     std::filesystem::create_directories(folder, ec);
 
-    const FileLock lock(lockFile(*file_));
+    const FileLock lock(lockFile(*file_), lockClock(), lockWaitLimit);
+    reportLock(lock);
+    if (lock.busy()) return false;
     DiskState disk;
     if (!readDocument(disk)) return false;
     if (!disk.unchanged && disk.values) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/RunLoop.h"
+#include "platform/prefs/FileLock.h"
 #include "platform/prefs/FileStamp.h"
 #include "platform/prefs/PreferenceValue.h"
 
@@ -20,6 +21,9 @@ namespace tembrel {
 inline constexpr std::size_t maxPreferencesFileSize = 4 * 1024 * 1024;
 // With a run loop, writes come at most this often.
 inline constexpr Duration minimumWriteInterval = std::chrono::seconds(1);
+// How long a read or write waits for another process's lock before it goes
+// on from memory (a write is then tried again later).
+inline constexpr Duration lockWaitLimit = std::chrono::milliseconds(1500);
 
 // The user's preferences domain: key -> PreferenceValue, main thread only.
 //
@@ -30,7 +34,10 @@ inline constexpr Duration minimumWriteInterval = std::chrono::seconds(1);
 // keys this domain changed since then, and replaces the file atomically. Keys
 // changed outside (another process, a hand edit) stay in the file and are
 // taken into memory at that point. A symbolic link at the path is written
-// through and the file keeps its permission bits.
+// through and the file keeps its permission bits. The lock is waited for at
+// most lockWaitLimit: when another process holds it longer, the start reads
+// the document without changing anything and a write is kept pending and
+// tried again (one log line while it lasts).
 //
 // A change updates memory at once. With a run loop, the write waits for the
 // loop's next turn, so the changes of one turn make one write, and comes at
@@ -47,10 +54,14 @@ inline constexpr Duration minimumWriteInterval = std::chrono::seconds(1);
 // starts empty; it is never read into memory beyond the limit and opening it
 // never blocks. When only some entries cannot be read, a copy is set aside the
 // same way, the rest are kept, and the document is rewritten without them at
-// once, so the copy is made once. A document we may not read (permissions) is
-// left exactly as it is, and so is one that cannot be set aside: the domain
-// then runs from memory for this session. Temporary files left by a process
-// killed mid-write are removed when a persisted domain opens.
+// once, so the copy is made once (also when text that is not UTF-8 was
+// replaced or a number beyond the double range dropped: see
+// PreferencesDocument.h). A document we may not read (permissions) is left
+// exactly as it is, and so is one that cannot be set aside, and one owned by
+// another user, directly or behind a link (never written through, also not
+// by root): the domain then runs from memory for this session, with the
+// values it could read. Our own temporary files left by a process killed
+// mid-write are removed when a persisted domain opens.
 //
 // Two kinds of read:
 // - Strict: boolValue ... dictionaryValue answer only when the key holds that
@@ -128,6 +139,7 @@ public:
 private:
     struct DiskState;
 
+    void reportLock(const FileLock& lock);
     const PreferenceValue* find(std::string_view key) const;
     void changed(std::string_view key);
     void load();
@@ -149,6 +161,7 @@ private:
     std::optional<TimePoint> lastWriteAt_;  // when the run loop last wrote
     Duration retryDelay_{};
     bool failing_ = false;  // the last write failed; logged once until one succeeds
+    bool lockBusyLogged_ = false;  // the lock was busy at the last try; logged once until it is taken
     std::set<std::string, std::less<>> reportedKeys_;
 };
 

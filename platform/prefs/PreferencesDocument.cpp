@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/prefs/Base64.h"
+#include "platform/prefs/JsonTextRepair.h"
 
 namespace tembrel {
 
@@ -54,7 +55,7 @@ std::optional<PreferenceValue> fromJson(const json& j, int depth) {
             return PreferenceValue(static_cast<std::int64_t>(n));
         }
         case json::value_t::number_float: {
-            // The parser refuses literals beyond the double range; stay safe if it did not.
+            // Literals beyond the double range were made null before parsing; stay safe anyway.
             const double d = j.get<double>();
             if (!std::isfinite(d)) return std::nullopt;
             return PreferenceValue(d);
@@ -127,9 +128,11 @@ std::optional<std::string> dump(const json& j, int indent) {
 
 PreferencesDocumentReading readPreferencesDocument(std::string_view bytes) {
     PreferencesDocumentReading reading;
-    const json document = json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
+    const JsonTextRepair repair = repairJsonText(bytes);
+    const json document = json::parse(repair.text, nullptr, /*allow_exceptions=*/false);
     if (!document.is_object()) return reading;
     reading.readable = true;
+    reading.repaired = repair.changed;
     for (const auto& [key, member] : document.items()) {
         if (auto value = fromJson(member, 1))
             reading.values.emplace(key, std::move(*value));

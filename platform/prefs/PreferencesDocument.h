@@ -24,14 +24,17 @@ namespace tembrel {
 // any other member name with a single leading "$" is invalid.
 //
 // Reading is tolerant per entry: an entry whose value cannot be read (null, a
-// malformed data tag, an integer beyond 64 bits, nesting deeper than
-// maxPreferenceNesting) is dropped and named in `droppedKeys`; the others stay.
-// A document that is not JSON or whose top level is not an object is not
-// readable at all.
+// malformed data tag, an integer beyond 64 bits, a number beyond the double
+// range, nesting deeper than maxPreferenceNesting) is dropped and named in
+// `droppedKeys`; the others stay. Bytes that are not UTF-8 in a text or a key
+// are replaced by U+FFFD, and so are lone surrogate escapes (JsonTextRepair.h);
+// `repaired` tells that the values differ from the text. A document that is
+// not JSON or whose top level is not an object is not readable at all.
 struct PreferencesDocumentReading {
     bool readable = false;
     PreferenceDictionary values;
     std::vector<std::string> droppedKeys;
+    bool repaired = false;
 };
 
 inline constexpr int maxPreferenceNesting = 64;

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "platform/core/Strings.h"
 #include "platform/prefs/AtomicFile.h"
 #include "platform/system/BundleInfo.h"
 #include "platform/system/DesktopEntry.h"
@@ -28,6 +29,8 @@ EntryState readEntryState(const std::filesystem::path& path) {
         return it == group->end() ? std::string() : it->second;
     };
     if (value(AutostartLoginItemService::markerKey) != "true") return EntryState::foreign;
+    // Desktops refuse an entry that is not UTF-8 (one of ours written by an earlier version).
+    if (makeValidUtf8(reading.bytes) != reading.bytes) return EntryState::oursDisabled;
     // Desktops switch an autostart entry off by marking it rather than removing it.
     if (value("Hidden") == "true" || value("X-GNOME-Autostart-enabled") == "false") return EntryState::oursDisabled;
     return EntryState::ours;
@@ -54,10 +57,12 @@ std::optional<std::filesystem::path> AutostartLoginItemService::defaultFolder(co
     return std::nullopt;
 }
 
-std::string AutostartLoginItemService::entryText() const {
+std::optional<std::string> AutostartLoginItemService::entryText() const {
+    const auto exec = desktopEntryExecValue(command_);
+    if (!exec) return std::nullopt;
     return std::string("[Desktop Entry]\n") + "Type=Application\n" + "Name=" + BundleInfo::displayName + "\n" +
-           "Exec=" + desktopEntryExecValue(command_) + "\n" + "Terminal=false\n" +
-           "X-GNOME-Autostart-enabled=true\n" + markerKey + "=true\n";
+           "Exec=" + *exec + "\n" + "Terminal=false\n" + "X-GNOME-Autostart-enabled=true\n" + markerKey +
+           "=true\n";
 }
 
 LoginItemStatus AutostartLoginItemService::status() const {
@@ -72,7 +77,12 @@ std::optional<std::string> AutostartLoginItemService::registerApp() {
     if (!folder_.is_absolute()) return std::string("there is no autostart folder");
     if (command_.empty()) return std::string("the program's own path is not known");
     if (readEntryState(path) == EntryState::foreign) return foreignEntryMessage(path);
-    return writeFileAtomically(path, entryText());
+    const auto text = entryText();
+    // Written anyway, it would read as on while the desktop refuses to start it.
+    if (!text)
+        return "the command line of " + makeValidUtf8(command_.front()) +
+               " cannot be written into an autostart entry that starts it";
+    return writeFileAtomically(path, *text);
 }
 
 std::optional<std::string> AutostartLoginItemService::unregisterApp() {

@@ -30,8 +30,9 @@ public:
         const EnvironmentLookup& environment = processEnvironment);
 
     std::filesystem::path entryPath() const { return folder_ / (id_ + ".desktop"); }
-    // The whole entry as written.
-    std::string entryText() const;
+    // The whole entry as written; nullopt when the command cannot be written
+    // so that a launcher starts it (see desktopEntryExecValue).
+    std::optional<std::string> entryText() const;
 
     LoginItemStatus status() const override;
     std::optional<std::string> registerApp() override;

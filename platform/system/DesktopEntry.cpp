@@ -1,5 +1,7 @@
 #include "platform/system/DesktopEntry.h"
 
+#include "platform/core/Strings.h"
+
 namespace tembrel {
 
 namespace {
@@ -74,8 +76,15 @@ std::string_view trimmedSpaces(std::string_view text) {
 
 }  // namespace
 
-std::string desktopEntryExecValue(const std::vector<std::string>& command) {
+std::optional<std::string> desktopEntryExecValue(const std::vector<std::string>& command) {
+    for (const std::string& argument : command)
+        if (makeValidUtf8(argument) != argument) return std::nullopt;
     std::string line;
+    if (!command.empty() && command.front().find('%') != std::string::npos) {
+        const std::string& program = command.front();
+        if (program.find('=') != std::string::npos || program.starts_with('-')) return std::nullopt;
+        line = execWrapperProgram;
+    }
     for (const std::string& argument : command) {
         if (!line.empty()) line += ' ';
         line += quotedArgument(argument);

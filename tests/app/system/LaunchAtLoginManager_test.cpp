@@ -138,5 +138,20 @@ TEST(LaunchAtLoginManager, AForeignAutostartEntryIsKeptAndTheSwitchStaysOff) {
         << log.lines()[0];
 }
 
+TEST(LaunchAtLoginManager, AProgramPathNoEntryCanStartLeavesTheSwitchOffWithOneLine) {
+    test::TemporaryDirectory home;
+    const std::filesystem::path folder = home.path() / "autostart";
+    auto service = std::make_shared<AutostartLoginItemService>(
+        folder, "tembrel", std::vector<std::string>{"/home/ren\xe9/bin/tembrel", "--demo"});
+    LaunchAtLoginManager manager(service);
+    CapturingLogSink log;
+    manager.setIsEnabled(true);
+    EXPECT_FALSE(manager.isEnabled().value());
+    EXPECT_NE(service->status(), LoginItemStatus::enabled);
+    EXPECT_FALSE(std::filesystem::exists(folder / "tembrel.desktop"));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.lines()[0].starts_with("Tembrel: failed to update launch-at-login setting — ")) << log.lines()[0];
+}
+
 }  // namespace
 }  // namespace tembrel

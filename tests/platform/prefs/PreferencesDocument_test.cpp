@@ -89,12 +89,17 @@ struct ReadingCase {
 TEST(PreferencesDocument, ReadingToleratesBadEntriesButNotABadDocument) {
     const std::string deep = std::string(70, '[') + std::string(70, ']');
     const std::string deepDocument = R"({"deep": )" + deep + R"(, "ok": 1})";
+    const std::string longInteger = "{\"a\": " + std::string(400, '9') + ", \"b\": 1}";
     const ReadingCase cases[] = {
         {"empty file", "", false, {}, {}},
         {"not JSON", "{\"a\": ", false, {}, {}},
         {"top-level array", "[1, 2]", false, {}, {}},
         {"top-level text", "\"x\"", false, {}, {}},
-        {"invalid UTF-8", "{\"a\": \"\xff\"}", false, {}, {}},
+        {"invalid UTF-8 outside a string", "{\"a\": \xff}", false, {}, {}},
+        {"invalid UTF-8 in a text, replaced", "{\"a\": \"\xff\", \"b\": 1}", true, {"a", "b"}, {}},
+        {"Latin-1 byte in a key, replaced", "{\"caf\xe9\": 1, \"b\": 1}", true, {"b", "caf\uFFFD"}, {}},
+        {"lone surrogate escapes, replaced", R"({"a": "\ud800x", "b": "\udc00", "c": "\ud83d\ude00"})", true,
+         {"a", "b", "c"}, {}},
         {"empty object", "{}", true, {}, {}},
         {"null entry", R"({"a": null, "b": 1})", true, {"b"}, {"a"}},
         {"data tag not text", R"({"a": {"$data": 5}, "b": 1})", true, {"b"}, {"a"}},
@@ -104,7 +109,13 @@ TEST(PreferencesDocument, ReadingToleratesBadEntriesButNotABadDocument) {
         {"unescaped dollar member", R"({"a": {"$x": 1}, "b": 1})", true, {"b"}, {"a"}},
         {"null inside array", R"({"a": [1, null], "b": 1})", true, {"b"}, {"a"}},
         {"integer beyond 64 bits", R"({"a": 18446744073709551615, "b": 9223372036854775807})", true, {"b"}, {"a"}},
-        {"real beyond double", R"({"a": 1e999, "b": -1e308})", false, {}, {}},  // the parser refuses it
+        {"real beyond double", R"({"a": 1e999, "b": -1e308, "c": -1E+999})", true, {"b"}, {"a", "c"}},
+        {"real beyond double deep inside", R"({"a": [1, {"x": 1e999}], "b": 1})", true, {"b"}, {"a"}},
+        {"integer of 400 digits", longInteger.c_str(), true, {"b"}, {"a"}},
+        {"edges of the double range", R"({"a": 1.7976931348623157e308, "b": 1e-999, "c": 1.7976931348623159e308,
+              "d": 0.00002e313, "e": 0.0e999, "f": 179.76931348623157e306})",
+         true, {"a", "b", "e", "f"}, {"c", "d"}},
+        {"a number in a text stays", R"({"a": "1e999", "1e999": 2})", true, {"1e999", "a"}, {}},
         {"too deep", deepDocument.c_str(), true, {"ok"}, {"deep"}},
     };
     for (const auto& c : cases) {
@@ -116,6 +127,21 @@ TEST(PreferencesDocument, ReadingToleratesBadEntriesButNotABadDocument) {
         for (const auto& entry : reading.values) kept.push_back(entry.first);
         EXPECT_EQ(kept, c.kept);
     }
+}
+
+TEST(PreferencesDocument, ReplacedTextIsReadAsItsValidPartAndSaysSo) {
+    const auto reading = readPreferencesDocument(
+        "{\"name\": \"Caf\xe9 \\ud800!\", \"k\\u00e9y\\ud83d\\ude00\": [\"ok\"]}");
+    ASSERT_TRUE(reading.readable);
+    EXPECT_TRUE(reading.repaired);
+    EXPECT_TRUE(reading.droppedKeys.empty());
+    EXPECT_EQ(reading.values.at("name"), PreferenceValue(std::string("Caf\uFFFD \uFFFD!")));
+    EXPECT_EQ(reading.values.at("k\u00e9y\U0001F600"), PreferenceValue(PreferenceArray{PreferenceValue("ok")}));
+
+    const auto clean = readPreferencesDocument(R"({"name": "Caf\u00e9 \ud83d\ude00", "n": 1.5e300})");
+    ASSERT_TRUE(clean.readable);
+    EXPECT_FALSE(clean.repaired);
+    EXPECT_EQ(clean.values.at("name"), PreferenceValue(std::string("Caf\u00e9 \U0001F600")));
 }
 
 TEST(PreferencesDocument, DataDecodesToItsBytes) {

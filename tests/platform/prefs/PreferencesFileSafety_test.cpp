@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -181,6 +182,73 @@ TEST_F(PreferencesFileSafety, AFileWeMayNotReadIsLeftExactlyAsItIs) {
     EXPECT_EQ(modeOf(file()), fs::perms::owner_read | fs::perms::owner_write);
     for (const auto& name : entries(folder_))
         EXPECT_EQ(name.find(".corrupt-"), std::string::npos) << name << ": nothing is set aside";
+}
+
+TEST_F(PreferencesFileSafety, AnotherUsersFileIsNeverReplacedSetAsideOrWrittenThroughALink) {
+    // Two users are needed: the domain runs in a child, as root or as "nobody".
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files of two users";
+    constexpr uid_t nobody = 65534;
+    const fs::path shared = temporary_.path() / "shared";
+    struct Case {
+        const char* name;
+        bool asRoot;
+        bool throughALink;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"root, a link to a copy of a password file of another user", true, true, "root:x:0:0::/root:/bin/sh\n"},
+        {"root, another user's own preferences file", true, false, R"({"Tembrel.autoDuck": true})"},
+        {"an ordinary user, a link to root's file in a shared folder", false, true, R"({"Tembrel.autoDuck": true})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder_);
+        fs::remove_all(shared);
+        fs::create_directories(folder_);
+        fs::create_directories(shared);
+        for (const auto& folder : {temporary_.path(), folder_, shared}) fs::permissions(folder, fs::perms::all);
+        const fs::path target = c.throughALink ? shared / "victim" : file();
+        // What a write killed midway would have left, but it is not ours either.
+        const fs::path temporaryLookalike = target.string() + ".tmp-abc123";
+        writeText(target, c.text);
+        writeText(temporaryLookalike, "theirs");
+        fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                    fs::perms::others_read);
+        const uid_t owner = c.asRoot ? nobody : 0;
+        ASSERT_EQ(::chown(target.c_str(), owner, owner), 0);
+        ASSERT_EQ(::chown(temporaryLookalike.c_str(), owner, owner), 0);
+        if (c.throughALink) fs::create_symlink(target, file());
+
+        test::ForkedChild child(
+            [&]() -> std::string {
+                CapturingLogSink log;
+                Preferences prefs(folder_, fixedStamp());
+                std::string problems;
+                prefs.setInteger("Tembrel.openCount", 2);
+                if (prefs.integerValue("Tembrel.openCount") != 2) problems += "not kept in memory; ";
+                if (prefs.flush()) problems += "flush reported a write; ";
+                const auto lines = log.lines();
+                if (lines.size() != 1 || lines[0].find("belongs to another user") == std::string::npos)
+                    problems += "expected one log line saying why, got " + std::to_string(lines.size()) + "; ";
+                return problems;
+            },
+            /*unprivileged=*/!c.asRoot);
+        EXPECT_EQ(child.wait(), "");
+
+        struct stat info {};
+        ASSERT_EQ(::lstat(target.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_uid, owner);
+        EXPECT_EQ(info.st_mode & 07777, 0644u);
+        EXPECT_EQ(readText(target), c.text);
+        EXPECT_EQ(readText(temporaryLookalike), "theirs");
+        if (c.throughALink) {
+            EXPECT_EQ(fs::read_symlink(file()), target);
+            EXPECT_EQ(entries(shared), (std::vector<std::string>{"victim", "victim.tmp-abc123"}));
+        }
+        for (const auto& name : entries(folder_))
+            EXPECT_EQ(name.find(".corrupt-"), std::string::npos) << name << ": nothing is set aside";
+    }
 }
 
 TEST_F(PreferencesFileSafety, StaleTemporaryFilesOfOursAreRemovedAtStart) {

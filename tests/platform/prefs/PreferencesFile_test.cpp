@@ -150,6 +150,35 @@ TEST_F(PreferencesFile, BadEntriesAreCopiedAsideAndTheOthersKept) {
     EXPECT_FALSE(fs::exists(folder_ / "preferences.json.corrupt-20240101T000000Z-2"));
 }
 
+TEST_F(PreferencesFile, ANumberBeyondRangeOrAByteThatIsNotUtf8CostsOnlyItsOwnValue) {
+    fs::create_directories(folder_);
+    // As a hand edit in a Latin-1 editor leaves it.
+    const std::string text = "{\"Tembrel.autoDuck\": true, \"Tembrel.masterGain\": 1e999, \"Tembrel.openCount\": 3,\n"
+                             " \"Tembrel.deviceNicknames\": {\"spk\": \"Caf\xe9\", \"hdmi\": \"TV\"},"
+                             " \"Tembrel.duckLevel\": 0.25}";
+    writeText(file(), text);
+    CapturingLogSink log;
+
+    Preferences prefs(folder_, fixedStamp());
+    EXPECT_EQ(prefs.boolValue("Tembrel.autoDuck"), true);
+    EXPECT_EQ(prefs.integerValue("Tembrel.openCount"), 3);
+    EXPECT_EQ(prefs.realValue("Tembrel.duckLevel"), 0.25);
+    EXPECT_EQ(prefs.dictionaryValue("Tembrel.deviceNicknames"),
+              (PreferenceDictionary{{"spk", PreferenceValue("Caf\uFFFD")}, {"hdmi", PreferenceValue("TV")}}));
+    EXPECT_FALSE(prefs.contains("Tembrel.masterGain"));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("a copy was saved"), std::string::npos) << log.lines()[0];
+    EXPECT_EQ(readText(folder_ / "preferences.json.corrupt-20240101T000000Z"), text);
+
+    // Rewritten as read, so the next start finds nothing to set aside.
+    log.clear();
+    Preferences reopened(folder_, fixedStamp());
+    EXPECT_EQ(reopened.dictionaryValue("Tembrel.deviceNicknames"), prefs.dictionaryValue("Tembrel.deviceNicknames"));
+    EXPECT_EQ(reopened.integerValue("Tembrel.openCount"), 3);
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_FALSE(fs::exists(folder_ / "preferences.json.corrupt-20240101T000000Z-2"));
+}
+
 TEST_F(PreferencesFile, AFolderInPlaceOfTheDocumentIsSetAside) {
     fs::create_directories(file());
     Preferences prefs(folder_, fixedStamp());

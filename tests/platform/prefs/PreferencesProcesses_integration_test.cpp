@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/core/Clock.h"
+#include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/prefs/Preferences.h"
 #include "support/ForkedChild.h"
 #include "support/TemporaryDirectory.h"
+#include "support/TextFiles.h"
 
 namespace tembrel {
 namespace {
@@ -74,6 +81,68 @@ TEST(PreferencesProcesses, TwoProcessesHammeringOneFolderKeepEveryLastValue) {
         }
         EXPECT_EQ(result.textValue("Other.key"), "kept");
     }
+}
+
+TEST(PreferencesProcesses, ALockHeldByAnotherProcessStallsNeitherTheStartNorTheChange) {
+    using std::chrono::steady_clock;
+    test::TemporaryDirectory dir;
+    const std::filesystem::path folder = dir.path() / "tembrel";
+    const std::filesystem::path file = folder / "preferences.json";
+    {
+        Preferences before(folder);
+        before.setBool("Tembrel.autoDuck", true);
+    }
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    // Another process (stopped, say) that holds the lock for 30 s unless let go sooner.
+    test::ForkedChild holder([&]() -> std::string {
+        ::close(ready[0]);
+        ::close(release[1]);
+        const int fd = ::open((folder / "preferences.json.lock").c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return "could not take the lock";
+        if (::write(ready[1], "r", 1) != 1) return "could not say so";
+        pollfd released{release[0], POLLIN, 0};
+        ::poll(&released, 1, 30'000);
+        return "";
+    });
+    ::close(ready[1]);
+    ::close(release[0]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+
+    SteadyClock clock;
+    RunLoop loop(clock);
+    CapturingLogSink log;
+    const auto start = steady_clock::now();
+    Preferences prefs(folder, loop);
+    EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(prefs.boolValue("Tembrel.autoDuck"), true) << "what is there is read while it is locked";
+
+    prefs.setInteger("Tembrel.openCount", 7);
+    const auto turn = steady_clock::now();
+    loop.runUntilIdle();  // the write's turn
+    EXPECT_LT(steady_clock::now() - turn, std::chrono::seconds(3));
+    EXPECT_EQ(prefs.integerValue("Tembrel.openCount"), 7);
+    EXPECT_EQ(test::readText(file).find("Tembrel.openCount"), std::string::npos);
+
+    ASSERT_EQ(::write(release[1], "x", 1), 1);
+    ::close(release[1]);
+    EXPECT_EQ(holder.wait(), "");
+    // The write is tried again on the loop's own schedule once the lock is free.
+    const auto deadline = steady_clock::now() + std::chrono::seconds(30);
+    while (test::readText(file).find("Tembrel.openCount") == std::string::npos && steady_clock::now() < deadline) {
+        loop.runUntilIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("locked by another process"), std::string::npos) << lines[0];
+    const Preferences reread(folder);
+    EXPECT_EQ(reread.integerValue("Tembrel.openCount"), 7);
+    EXPECT_EQ(reread.boolValue("Tembrel.autoDuck"), true);
 }
 
 }  // namespace

@@ -71,7 +71,9 @@ TEST(AutostartLoginItemService, EnableStatusDisableRoundTrip) {
 }
 
 TEST(AutostartLoginItemService, OurEntrySwitchedOffByTheDesktopReadsAsOffAndIsRewritten) {
-    for (const char* mark : {"Hidden=true\n", "X-GNOME-Autostart-enabled=false\n"}) {
+    // Last: one that is not UTF-8 (as an earlier version wrote for such a path), which desktops refuse.
+    for (const char* mark : {"Hidden=true\n", "X-GNOME-Autostart-enabled=false\n",
+                             "X-GNOME-Autostart-enabled=true\nComment=caf\xe9\n"}) {
         test::TemporaryDirectory home;
         auto service = serviceIn(home.path());
         ASSERT_EQ(service.registerApp(), std::nullopt);

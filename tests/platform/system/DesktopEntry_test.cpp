@@ -29,12 +29,24 @@ TEST(DesktopEntry, ExecQuotesArgumentsThenEscapesTheStringValue) {
         {{"/opt/it's"}, R"x("/opt/it's")x"},
         {{"/opt/a;b|c&d>e<f"}, R"x("/opt/a;b|c&d>e<f")x"},
         {{"/opt/~x*?#(y)"}, R"x("/opt/~x*?#(y)")x"},
-        // A percent sign never starts a field code.
-        {{"/opt/100%u"}, R"x(/opt/100%%u)x"},
-        {{"/opt/50 %f"}, R"x("/opt/50 %%f")x"},
+        // A percent sign never starts a field code; launchers look the program
+        // up before undoing `%%`, so a program with one starts through env.
+        {{"/opt/tembrel", "100%u"}, R"x(/opt/tembrel 100%%u)x"},
+        {{"/opt/100%u"}, R"x(/usr/bin/env /opt/100%%u)x"},
+        {{"/opt/50 %f", "%"}, R"x(/usr/bin/env "/opt/50 %%f" %%)x"},
         {{"/opt/émigré/tembrel"}, "/opt/émigré/tembrel"},
     };
     for (const Case& c : cases) EXPECT_EQ(desktopEntryExecValue(c.command), c.expected) << c.command[0];
+}
+
+TEST(DesktopEntry, ACommandThatCannotBeWrittenSoThatItStartsHasNoExec) {
+    const std::vector<std::vector<std::string>> commands{
+        {"/opt/caf\xe9/tembrel"},       // an entry is UTF-8 throughout
+        {"/opt/tembrel", "--name=\xff"},
+        {"/opt/a=b%/tembrel"},           // env would take it for a variable to set
+        {"-x%"},                         // or for an option of its own
+    };
+    for (const auto& command : commands) EXPECT_EQ(desktopEntryExecValue(command), std::nullopt) << command.back();
 }
 
 TEST(DesktopEntry, ReadsTheDesktopEntryGroup) {
