@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/FileLock.h"
 
@@ -80,7 +81,12 @@ SingleInstanceChannel::Reach SingleInstanceChannel::reachRunningInstance() {
 
 SingleInstanceChannel::Start SingleInstanceChannel::start() {
     // Held until this start listens or gives way; closing it releases it.
-    const FileLock turn(std::filesystem::path(path_.toStdString()).parent_path() / lockName);
+    // Another start holds it through at most a few answer waits; past that it
+    // is stuck, and starting beside it could make two copies.
+    SteadyClock clock;
+    const FileLock turn(std::filesystem::path(path_.toStdString()).parent_path() / lockName, clock,
+                        std::chrono::milliseconds(6 * answerTimeoutMs_));
+    if (turn.busy()) return Start::unresponsive;
     switch (reachRunningInstance()) {
         case Reach::answered:
             return Start::broughtForward;
