@@ -21,11 +21,7 @@ using test::programPath;
 using test::trayCommand;
 using test::waitForTray;
 
-std::optional<Box> popover(Desktop& desktop) {
-    for (const Box& b : desktop.programWindows())
-        if (b.width == 360 && b.height > 200) return b;
-    return std::nullopt;
-}
+std::optional<Box> popover(Desktop& desktop) { return test::popoverWindow(desktop); }
 
 TEST(TrayPopover, TheIconAppearsAClickOpensThePopoverBelowItAndAClickElsewhereClosesIt) {
     test::XvfbServer xvfb(1280, 800);
@@ -60,10 +56,8 @@ TEST(TrayPopover, TheIconAppearsAClickOpensThePopoverBelowItAndAClickElsewhereCl
 
     // A click on the empty desktop closes it.
     desktop.click(200, 600);
-    EXPECT_TRUE(desktop.waitFor([&]() -> std::optional<Box> {
-        if (popover(desktop)) return std::nullopt;
-        return Box{};
-    })) << "the popover stayed open after a click elsewhere";
+    EXPECT_TRUE(test::waitUntilGone(desktop, [&] { return popover(desktop); }))
+        << "the popover stayed open after a click elsewhere";
 
     // The icon opens it again.
     desktop.click(icon->x + icon->width / 2, icon->y + icon->height / 2);
@@ -89,11 +83,7 @@ TEST(TrayPopover, TheWindowAndThePopoverInEveryLook) {
                     programEnvironment(tmp, xvfb.display(), "{" + look + R"(, "Tembrel.displayMode": "window"})");
                 Desktop desktop(xvfb.display());
                 Child tembrel({programPath().string(), "--demo"}, environment);
-                const auto window = desktop.waitFor([&]() -> std::optional<Box> {
-                    for (const Box& b : desktop.programWindows())
-                        if (!b.embedded && b.width == 500 && b.height == 720) return b;
-                    return std::nullopt;
-                });
+                const auto window = desktop.waitFor([&] { return test::mainWindow(desktop); });
                 ASSERT_TRUE(window) << "no 500 x 720 main window";
                 // Centred on the screen.
                 EXPECT_EQ(window->x, (1280 - 500) / 2);
