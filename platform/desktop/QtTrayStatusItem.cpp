@@ -64,8 +64,8 @@ std::unique_ptr<StatusItem> QtTrayStatusItemProvider::makeStatusItem() {
 
 Cancellable QtTrayStatusItemProvider::watchAvailability(std::function<void()> onChange) {
     // Only X11 has trays of Qt's own kind (XEmbed), and Qt says nothing when
-    // one comes: ask it now and then. A lost round trip to the X server
-    // every few seconds, and only while the window stands in for the tray.
+    // one comes: ask it now and then. One round trip to the X server every
+    // few seconds, and only while the window stands in for the tray.
     if (QGuiApplication::platformName() != QStringLiteral("xcb")) return {};
     auto* poll = new QTimer();
     poll->setInterval(static_cast<int>(trayPollInterval.count()));
