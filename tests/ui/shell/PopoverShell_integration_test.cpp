@@ -27,7 +27,7 @@
 #include "ui/settings/SettingsPanel.h"
 #include "ui/setup/SetupPieces.h"
 #include "ui/shell/DelegateSettingsPanel.h"
-#include "ui/shell/PopoverHandle.h"
+#include "ui/shell/PopoverWindow.h"
 #include "ui/shell/WidgetDisplayViews.h"
 #include "ui/windows/QtAuxiliaryWindow.h"
 #include "ui/windows/QtMainMenu.h"
@@ -125,8 +125,9 @@ struct PopoverShell : ::testing::Test {
     // Opens the popover as the tray icon's click does, once it has the keyboard.
     PopoverWindow* openPopover() {
         controller->toggleMenuBarPopover();
-        auto* handle = dynamic_cast<PopoverHandle*>(controller->popover());
-        PopoverWindow* window = handle ? handle->window() : nullptr;
+        PopoverWindow* window = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* popover = qobject_cast<PopoverWindow*>(widget); popover && popover->isVisible()) window = popover;
         if (!window || !runUntil([&] { return onScreen(window) && window->isActiveWindow(); })) return nullptr;
         return window;
     }
