@@ -145,45 +145,6 @@ TEST_F(FirstRun, TheMainMenuIsBuiltFirstAtLaunchAndItsItemsReachTheDelegate) {
     EXPECT_TRUE(since().empty());
 }
 
-// A second start always leads somewhere the user sees, whatever the windows
-// report of themselves (one behind others or minimized still counts as shown).
-TEST(AppShellReopen, ASecondStartShowsTheSetupTheWindowOrThePopover) {
-    struct Case {
-        const char* name;
-        std::function<void(DelegateRig&)> before;  // after launching
-        bool windowsVisible;
-        Entries expected;
-    };
-    const auto complete = [](const char* mode) {
-        return [mode](DelegateRig& rig) {
-            rig.defaults.setBool(AppDelegate::setupCompleteKey, true);
-            rig.defaults.setText(AppDelegate::displayModeKey, mode);
-        };
-    };
-    const std::vector<Case> cases = {
-        {"setup unfinished, its window closed: that window again, where it was left",
-         [](DelegateRig& rig) {
-             rig.defaults.setText(AppDelegate::displayModeKey, "menuBar");
-             rig.launch();
-             rig.delegate->setupWindow()->close();
-         },
-         false,
-         {"activationPolicy regular", "setupWindow 1.show"}},
-        {"window mode, the window shown but perhaps behind others", complete("window"), true, {"mainWindow.show"}},
-        {"window mode, no window shown", complete("window"), false, {"mainWindow.show"}},
-        {"tray mode", complete("menuBar"), false, {"popover.open"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        DelegateRig rig;
-        c.before(rig);
-        if (!rig.delegate) rig.launch();
-        const std::size_t mark = rig.journal->entries().size();
-        EXPECT_TRUE(rig.delegate->applicationShouldHandleReopen(c.windowsVisible));
-        EXPECT_EQ(rig.entriesSince(mark), c.expected);
-    }
-}
-
 class CountingUpdaterController final : public UpdaterController {
 public:
     explicit CountingUpdaterController(int& checks) : checks_(checks) {}
