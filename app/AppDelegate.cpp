@@ -179,8 +179,22 @@ void AppDelegate::applicationWillTerminate() {
     defaults_.flush();
 }
 
-bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
-    if (displayMode_.value() == AppDisplayMode::window && !hasVisibleWindows) shell_.displayMode->showMainWindow();
+bool AppDelegate::applicationShouldHandleReopen(bool /*hasVisibleWindows*/) {
+    // Always somewhere the user sees: a window that is shown but hidden
+    // behind others or minimized counts as nothing.
+    if (!defaults_.boolValue(setupCompleteKey).value_or(false)) {
+        // The setup where it was left, else from its start.
+        if (setupWindow_) {
+            shell_.displayMode->setActivationPolicy(ActivationPolicy::regular);
+            setupWindow_->makeKeyAndOrderFront();
+        } else {
+            showSetupWindow(false);
+        }
+    } else if (displayMode_.value() == AppDisplayMode::window) {
+        shell_.displayMode->showMainWindow();
+    } else {
+        shell_.displayMode->openMenuBarPopover();
+    }
     return true;
 }
 

@@ -35,7 +35,9 @@ public:
 
     void applicationDidFinishLaunching();
     void applicationWillTerminate();
-    // A second start of the program; always answered true.
+    // A second start of the program: the setup while it is unfinished, else
+    // the main window or the tray popover, brought forward whatever their
+    // state. Always answered true.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
 
     const std::shared_ptr<OutputDeviceStore>& outputDeviceStore() const { return outputDeviceStore_; }

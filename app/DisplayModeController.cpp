@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/appearance/AppImages.h"
 #include "platform/core/Log.h"
@@ -23,6 +24,7 @@ void DisplayModeController::applyDisplayMode(AppDisplayMode mode) {
             installStatusItem();
             break;
         case AppDisplayMode::window:
+            trayWatch_.cancel();
             removeStatusItem();
             parts_.application->setActivationPolicy(ActivationPolicy::regular);
             showMainWindow();
@@ -40,13 +42,16 @@ void DisplayModeController::installStatusItem() {
     if (statusItem_) return;
     if (!parts_.statusItems->isAvailable()) {
         // Invisible would leave no way in: the window stands in for the tray.
-        logLine(
-            "Tembrel: no system tray to show the icon in; showing the main "
-            "window instead");
+        if (!trayWatch_.isActive())
+            logLine(
+                "Tembrel: no system tray to show the icon in; showing the main "
+                "window until one appears");
         parts_.application->setActivationPolicy(ActivationPolicy::regular);
         showMainWindow();
+        waitForTray();
         return;
     }
+    trayWatch_.cancel();
     statusItem_ = parts_.statusItems->makeStatusItem();
     statusItem_->setToolTip(QStringLiteral("Tembrel"));
     refreshStatusItemImage();
@@ -57,13 +62,36 @@ void DisplayModeController::installStatusItem() {
     statusItem_->setVisible(true);
 }
 
+void DisplayModeController::waitForTray() {
+    std::weak_ptr<DisplayModeController> weak = shared_from_this();
+    trayWatch_ = parts_.statusItems->watchAvailability([weak] {
+        // Not inside the watcher's own signal: installing the icon ends the watch.
+        if (auto self = weak.lock()) {
+            self->loop_.async([weak] {
+                if (auto later = weak.lock()) later->trayMayHaveAppeared();
+            });
+        }
+    });
+}
+
+void DisplayModeController::trayMayHaveAppeared() {
+    if (!trayWatch_.isActive() || statusItem_ || !parts_.statusItems->isAvailable()) return;
+    logLine("Tembrel: a system tray appeared; the icon takes the main window's place");
+    applyDisplayMode(AppDisplayMode::menuBar);
+}
+
 void DisplayModeController::removeStatusItem() {
     removePopoverDismissMonitors();
     if (popover_) {
         popover_->close();
         popover_.reset();
     }
-    statusItem_.reset();
+    lastOutsideClick_.reset();
+    if (!statusItem_) return;
+    // The icon's own click may have led here: it goes from the tray now, and
+    // from memory once that click has been handled.
+    statusItem_->setVisible(false);
+    loop_.async([retired = std::shared_ptr<StatusItem>(std::move(statusItem_))] {});
 }
 
 void DisplayModeController::refreshStatusItemImage() {
@@ -82,12 +110,32 @@ double DisplayModeController::popoverMaximumHeight(std::optional<double> visible
 
 void DisplayModeController::toggleMenuBarPopover() {
     if (!statusItem_) return;
+    const std::optional<TimePoint> outsideClick = std::exchange(lastOutsideClick_, std::nullopt);
     if (popover_ && popover_->isShown()) {
         removePopoverDismissMonitors();
         popover_->close();
         popover_.reset();
         return;
     }
+    // The press on the icon closed it already, as a click outside.
+    if (outsideClick && loop_.now() - *outsideClick <= clickMergeInterval) return;
+    openPopover();
+}
+
+void DisplayModeController::openMenuBarPopover() {
+    if (!statusItem_) {
+        // The window stands in for the tray.
+        showMainWindow();
+        return;
+    }
+    if (popover_ && popover_->isShown()) {
+        parts_.application->activateIgnoringOtherApps();
+        return;
+    }
+    openPopover();
+}
+
+void DisplayModeController::openPopover() {
     parts_.views->recordOpen();
     const std::optional<QRect> anchor = statusItem_->geometry();
     const double maxHeight = popoverMaximumHeight(parts_.application->visibleScreenHeight(anchor));
@@ -140,9 +188,11 @@ void DisplayModeController::installPopoverDismissMonitors() {
         auto self = weak.lock();
         if (!self) return;
         // A click on the tray icon is the icon's own: it toggles the popover
-        // itself.
+        // itself. Where its place is unknown, the icon's click may follow.
         if (self->statusItem_) {
-            if (const auto icon = self->statusItem_->geometry(); icon && icon->contains(position)) return;
+            const std::optional<QRect> icon = self->statusItem_->geometry();
+            if (icon && icon->contains(position)) return;
+            if (!icon) self->lastOutsideClick_ = self->loop_.now();
         }
         self->closeLater();
     }));

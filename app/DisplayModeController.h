@@ -6,6 +6,7 @@
 
 #include "app/DisplayParts.h"
 #include "app/appearance/MenuBarIconStyle.h"
+#include "platform/core/Cancellable.h"
 #include "platform/core/RunLoop.h"
 #include "platform/desktop/StatusItem.h"
 
@@ -24,6 +25,11 @@ public:
     // instead.
     static constexpr double popoverMinimumHeight = 200;
     static constexpr double heightThreshold = 0.5;
+    // A click outside that closed the popover and the tray icon's own click
+    // arriving this soon after are one click: hosts that hit-test the icon
+    // themselves never say where it is, so the press on it looks like one
+    // outside.
+    static constexpr Duration clickMergeInterval = std::chrono::milliseconds(500);
 
     struct Parts {
         std::shared_ptr<DisplayViews> views;
@@ -41,8 +47,12 @@ public:
     void showMainWindow() override;
     bool hasVisibleWindows() const override;
     void refreshStatusItemImage() override;
+    void openMenuBarPopover() override;
 
+    // Without a tray the window stands in, and the icon moves to a tray that
+    // comes later.
     void installStatusItem();
+    // Hides the icon at once and releases it on a later turn.
     void removeStatusItem();
     void toggleMenuBarPopover();
     void closePopover() override;
@@ -59,11 +69,16 @@ public:
     ShellWindow* mainWindow() const { return mainWindow_.get(); }
     std::optional<double> lastPopoverHeight() const { return lastPopoverHeight_; }
     std::size_t dismissMonitorCount() const { return dismissMonitors_.size() + dismissObservers_.size(); }
+    // Whether the window stands in for a tray that is not there yet.
+    bool isWaitingForTray() const { return trayWatch_.isActive(); }
 
 private:
     DisplayModeController(Parts parts, RunLoop& loop);
     // Closes on a later turn, never inside the handler that saw the event.
     void closeLater();
+    void openPopover();
+    void waitForTray();
+    void trayMayHaveAppeared();
 
     Parts parts_;
     RunLoop& loop_;
@@ -74,6 +89,9 @@ private:
     std::vector<std::unique_ptr<DismissMonitor>> dismissMonitors_;
     std::vector<std::unique_ptr<DismissMonitor>> dismissObservers_;
     std::optional<double> lastPopoverHeight_;
+    // When a click outside closed the popover while the icon's place was unknown.
+    std::optional<TimePoint> lastOutsideClick_;
+    Cancellable trayWatch_;
 };
 
 }  // namespace tembrel

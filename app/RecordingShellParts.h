@@ -31,6 +31,7 @@ public:
     bool hasVisibleWindows() const override { return mainWindowShown_; }
     void refreshStatusItemImage() override { journal_->record("statusItem.refreshImage"); }
     void closePopover() override { journal_->record("popover.close"); }
+    void openMenuBarPopover() override { journal_->record("popover.open"); }
 
 private:
     std::shared_ptr<CallJournal> journal_;

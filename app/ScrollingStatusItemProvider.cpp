@@ -50,6 +50,10 @@ std::unique_ptr<StatusItem> ScrollingStatusItemProvider::makeStatusItem() {
     return item;
 }
 
+Cancellable ScrollingStatusItemProvider::watchAvailability(std::function<void()> onChange) {
+    return provider_->watchAvailability(std::move(onChange));
+}
+
 std::optional<QRect> ScrollingStatusItemProvider::statusItemGeometry() const {
     return *current_ ? (*current_)->geometry() : std::nullopt;
 }

@@ -24,6 +24,7 @@ public:
 
     bool isAvailable() const override;
     std::unique_ptr<StatusItem> makeStatusItem() override;
+    Cancellable watchAvailability(std::function<void()> onChange) override;
 
     // The place of the tray icon made last, while it exists and its host reports one.
     std::optional<QRect> statusItemGeometry() const;

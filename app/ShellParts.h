@@ -53,6 +53,9 @@ public:
     virtual void refreshStatusItemImage() = 0;
     // Removes the popover's dismiss monitors and closes the popover, when there is one.
     virtual void closePopover() = 0;
+    // Opens the popover at the tray icon unless it is open; where the window
+    // stands in for a missing tray, shows the window.
+    virtual void openMenuBarPopover() = 0;
 };
 
 // One of the delegate's own windows (setup, keyboard shortcuts).

@@ -18,4 +18,10 @@ std::unique_ptr<StatusItem> PreferredStatusItemProvider::makeStatusItem() {
     return providers_.back()->makeStatusItem();
 }
 
+Cancellable PreferredStatusItemProvider::watchAvailability(std::function<void()> onChange) {
+    auto watches = std::make_shared<std::vector<Cancellable>>();
+    for (const auto& provider : providers_) watches->push_back(provider->watchAvailability(onChange));
+    return Cancellable([watches] { watches->clear(); });
+}
+
 }  // namespace tembrel

@@ -18,6 +18,8 @@ public:
     bool isAvailable() const override;
     // The last provider's item when none is available.
     std::unique_ptr<StatusItem> makeStatusItem() override;
+    // Any provider's news.
+    Cancellable watchAvailability(std::function<void()> onChange) override;
 
 private:
     std::vector<std::shared_ptr<StatusItemProvider>> providers_;

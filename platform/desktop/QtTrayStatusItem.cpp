@@ -1,10 +1,13 @@
 #include "platform/desktop/QtTrayStatusItem.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QPointer>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace tembrel {
 
@@ -57,6 +60,28 @@ QtTrayStatusItemProvider::QtTrayStatusItemProvider() : desktopPalette_(QApplicat
 
 std::unique_ptr<StatusItem> QtTrayStatusItemProvider::makeStatusItem() {
     return std::make_unique<QtTrayStatusItem>(desktopPalette_);
+}
+
+Cancellable QtTrayStatusItemProvider::watchAvailability(std::function<void()> onChange) {
+    // Only X11 has trays of Qt's own kind (XEmbed), and Qt says nothing when
+    // one comes: ask it now and then. One round trip to the X server every
+    // few seconds, and only while the window stands in for the tray.
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) return {};
+    auto* poll = new QTimer();
+    poll->setInterval(static_cast<int>(trayPollInterval.count()));
+    QObject::connect(poll, &QTimer::timeout, poll, [onChange = std::move(onChange)] {
+        if (QSystemTrayIcon::isSystemTrayAvailable()) onChange();
+    });
+    poll->start();
+    QPointer<QTimer> guard(poll);
+    // Deleted on a later turn: the subscription may end inside the timer's own signal.
+    return Cancellable([guard] {
+        if (guard) {
+            guard->stop();
+            guard->disconnect();
+            guard->deleteLater();
+        }
+    });
 }
 
 }  // namespace tembrel

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPalette>
+#include <chrono>
 #include <memory>
 
 #include "platform/desktop/StatusItem.h"
@@ -39,9 +40,13 @@ private:
 // the desktop's scheme, not in the one chosen for our windows.
 class QtTrayStatusItemProvider final : public StatusItemProvider {
 public:
+    static constexpr std::chrono::milliseconds trayPollInterval{2000};
+
     QtTrayStatusItemProvider();
     bool isAvailable() const override;
     std::unique_ptr<StatusItem> makeStatusItem() override;
+    // On X11: an XEmbed tray has come (asked every trayPollInterval).
+    Cancellable watchAvailability(std::function<void()> onChange) override;
 
 private:
     QPalette desktopPalette_;

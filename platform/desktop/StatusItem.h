@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/core/Cancellable.h"
+
 namespace tembrel {
 
 // One turn of the wheel (or a touchpad swipe) over the tray icon.
@@ -50,6 +52,13 @@ public:
     virtual ~StatusItemProvider() = default;
     virtual bool isAvailable() const = 0;
     virtual std::unique_ptr<StatusItem> makeStatusItem() = 0;
+    // Calls onChange on the main thread whenever a tray host may have come
+    // (ask isAvailable), until the subscription ends. Kinds that cannot tell
+    // never call it.
+    virtual Cancellable watchAvailability(std::function<void()> onChange) {
+        (void)onChange;
+        return {};
+    }
 };
 
 }  // namespace tembrel

@@ -1,10 +1,12 @@
 #include "platform/desktop/StatusNotifierStatusItem.h"
 
 #include <QApplication>
+#include <QDBusServiceWatcher>
 #include <QImage>
 #include <QPalette>
 #include <QList>
 #include <QPixmap>
+#include <QPointer>
 
 #include "platform/desktop/QtTrayStatusItem.h"
 
@@ -57,6 +59,21 @@ bool StatusNotifierStatusItemProvider::isAvailable() const { return StatusNotifi
 
 std::unique_ptr<StatusItem> StatusNotifierStatusItemProvider::makeStatusItem() {
     return std::make_unique<StatusNotifierStatusItem>(bus_, panelText_);
+}
+
+Cancellable StatusNotifierStatusItemProvider::watchAvailability(std::function<void()> onChange) {
+    auto* watch = new QDBusServiceWatcher(QString::fromLatin1(StatusNotifierItem::watcherService), bus_,
+                                          QDBusServiceWatcher::WatchForRegistration);
+    QObject::connect(watch, &QDBusServiceWatcher::serviceRegistered, watch,
+                     [onChange = std::move(onChange)](const QString&) { onChange(); });
+    QPointer<QDBusServiceWatcher> guard(watch);
+    // Deleted on a later turn: the subscription may end inside the watcher's own signal.
+    return Cancellable([guard] {
+        if (guard) {
+            guard->disconnect();
+            guard->deleteLater();
+        }
+    });
 }
 
 }  // namespace tembrel

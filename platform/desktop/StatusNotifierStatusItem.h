@@ -49,6 +49,8 @@ public:
     explicit StatusNotifierStatusItemProvider(QDBusConnection bus);
     bool isAvailable() const override;
     std::unique_ptr<StatusItem> makeStatusItem() override;
+    // A watcher taking its name on the bus.
+    Cancellable watchAvailability(std::function<void()> onChange) override;
 
 private:
     QDBusConnection bus_;

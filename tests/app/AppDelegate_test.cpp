@@ -393,23 +393,33 @@ TEST(AppDelegateCallbacks, MediaKeysAndShortcutsReachTheirHandlersWhileTheDelega
     EXPECT_FLOAT_EQ(master->gain().value(), 1.0f);
 }
 
-TEST(AppDelegateCallbacks, ReopenShowsTheMainWindowOnlyInWindowModeWithNothingVisible) {
+// A second start always leads somewhere the user sees, whatever the windows
+// report of themselves (one behind others or minimized still counts as shown).
+TEST(AppDelegateCallbacks, ReopenShowsTheSetupTheMainWindowOrThePopoverWhateverIsVisible) {
     struct Case {
+        bool setupComplete;
         std::optional<std::string> mode;
         bool hasVisibleWindows;
         Entries expected;
     };
     const std::vector<Case> cases = {
-        {std::nullopt, false, {"mainWindow.show"}},
-        {std::nullopt, true, {}},
-        {"menuBar", false, {}},
-        {"menuBar", true, {}},
+        {true, std::nullopt, false, {"mainWindow.show"}},
+        {true, std::nullopt, true, {"mainWindow.show"}},
+        {true, "menuBar", false, {"popover.open"}},
+        {true, "menuBar", true, {"popover.open"}},
+        // Unfinished, in either mode: the setup window shown at launch, where it was left.
+        {false, "menuBar", false, {"activationPolicy regular", "setupWindow 1.show"}},
+        {false, std::nullopt, true, {"activationPolicy regular", "setupWindow 1.show"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.setupComplete ? "set up, " : "not set up, ") + c.mode.value_or("window") +
+                     (c.hasVisibleWindows ? ", windows visible" : ", nothing visible"));
         DelegateRig rig;
-        rig.defaults.setBool(AppDelegate::setupCompleteKey, true);
+        if (c.setupComplete) rig.defaults.setBool(AppDelegate::setupCompleteKey, true);
         if (c.mode) rig.defaults.setText(AppDelegate::displayModeKey, *c.mode);
         rig.launch();
+        // Closing the setup window only hides it.
+        if (rig.delegate->setupWindow()) rig.delegate->setupWindow()->close();
         const std::size_t mark = rig.journal->entries().size();
         EXPECT_TRUE(rig.delegate->applicationShouldHandleReopen(c.hasVisibleWindows));
         EXPECT_EQ(rig.entriesSince(mark), c.expected);

@@ -32,6 +32,7 @@ struct World {
     std::function<void(std::optional<std::int64_t>)> activated;
     std::function<void(double)> reportHeight;  // the newest popover's
     std::optional<QRect> shownAt;
+    std::function<void()> trayChanged;  // while a watch for a tray is on
 };
 
 struct FakeStatusItem final : StatusItem {
@@ -57,6 +58,10 @@ struct FakeProvider final : StatusItemProvider {
     explicit FakeProvider(World& world) : w(world) {}
     bool isAvailable() const override { return w.trayAvailable; }
     std::unique_ptr<StatusItem> makeStatusItem() override { return std::make_unique<FakeStatusItem>(w); }
+    Cancellable watchAvailability(std::function<void()> onChange) override {
+        w.trayChanged = std::move(onChange);
+        return Cancellable([&world = w] { world.trayChanged = nullptr; });
+    }
 };
 
 struct FakeWindow final : ShellWindow {
@@ -193,13 +198,16 @@ TEST(DisplayModeApply, WindowAndTrayModesInstallAndRemoveWhatBelongsToThem) {
     rig.take();
 
     // Back to the window: monitors, popover and tray icon go; the window made
-    // once comes back.
+    // once comes back. The icon leaves the tray at once and is released on a
+    // later turn (its own click may have led here).
     rig.controller->applyDisplayMode(AppDisplayMode::window);
     EXPECT_EQ(rig.take(),
-              (Entries{"popover1.close", "tray.remove", "policy regular", "recordOpen", "activate", "window.front"}));
+              (Entries{"popover1.close", "tray.hide", "policy regular", "recordOpen", "activate", "window.front"}));
     EXPECT_EQ(rig.liveMonitors(), 0);
     EXPECT_EQ(rig.controller->popover(), nullptr);
     EXPECT_EQ(rig.controller->statusItem(), nullptr);
+    rig.w.vt.runUntilIdle();
+    EXPECT_EQ(rig.take(), Entries{"tray.remove"});
 
     // A tray icon that exists is kept; a visible key window is not counted or
     // activated again.
@@ -219,6 +227,38 @@ TEST(DisplayModeApply, WithoutATrayHostTheWindowStandsIn) {
               (Entries{"policy accessory", "policy regular", "recordOpen", "window.make", "activate", "window.front"}));
     EXPECT_EQ(rig.controller->statusItem(), nullptr);
     EXPECT_TRUE(rig.controller->hasVisibleWindows());
+}
+
+TEST(DisplayModeApply, ATrayThatAppearsLaterTakesTheStandInWindowsPlace) {
+    Rig rig;
+    rig.w.trayAvailable = false;
+    rig.controller->applyDisplayMode(AppDisplayMode::menuBar);
+    rig.take();
+    ASSERT_TRUE(rig.controller->isWaitingForTray());
+    ASSERT_TRUE(rig.w.trayChanged);
+
+    // News without a tray changes nothing.
+    rig.w.trayChanged();
+    rig.w.vt.runUntilIdle();
+    EXPECT_EQ(rig.take(), Entries{});
+
+    // Taken up on a later turn, not inside the watcher's signal.
+    rig.w.trayAvailable = true;
+    rig.w.trayChanged();
+    EXPECT_EQ(rig.take(), Entries{});
+    rig.w.vt.runUntilIdle();
+    EXPECT_EQ(rig.take(), (Entries{"window.out", "policy accessory", "tray.make", "tray.tip Tembrel",
+                                   "tray.image template", "tray.show"}));
+    EXPECT_FALSE(rig.controller->isWaitingForTray());
+    EXPECT_FALSE(rig.w.trayChanged) << "the watch ends with the icon in place";
+
+    // Switched to the window while it stands in: the tray is no longer awaited.
+    Rig other;
+    other.w.trayAvailable = false;
+    other.controller->applyDisplayMode(AppDisplayMode::menuBar);
+    other.controller->applyDisplayMode(AppDisplayMode::window);
+    EXPECT_FALSE(other.controller->isWaitingForTray());
+    EXPECT_FALSE(other.w.trayChanged);
 }
 
 TEST(DisplayModeApply, TheTrayImageFollowsTheStyle) {
@@ -363,6 +403,62 @@ TEST(DisplayModePopover, EachDismissSourceClosesOnALaterTurnButOurOwnActivationD
             EXPECT_EQ(rig.liveMonitors(), 4);
         }
     }
+}
+
+// The host of a StatusNotifierItem hit-tests the icon itself: the press on
+// it reaches us as a click outside, and its Activate follows.
+TEST(DisplayModePopover, AClickOutsideAndTheIconsClickSoonAfterAreOneWhereTheIconsPlaceIsUnknown) {
+    struct Case {
+        const char* name;
+        bool placeKnown;
+        bool closeRunsFirst;  // the scheduled close runs before the icon's click arrives
+        double gap;           // seconds between the click outside and the icon's click
+        bool reopens;
+    };
+    const std::vector<Case> cases = {
+        {"the icon's click right after", false, true, 0.1, false},
+        {"the icon's click before the close has run", false, false, 0.0, false},
+        {"the icon's click at the end of the interval", false, true, 0.5, false},
+        {"a click on the icon later", false, true, 0.6, true},
+        {"an icon whose place is known", true, true, 0.1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        if (!c.placeKnown) rig.w.iconGeometry = std::nullopt;
+        rig.controller->applyDisplayMode(AppDisplayMode::menuBar);
+        rig.click();
+        rig.w.click(QPoint(10, 500));
+        if (c.closeRunsFirst) rig.w.vt.runUntilIdle();
+        rig.w.vt.advance(c.gap);
+        rig.click();
+        rig.w.vt.runUntilIdle();
+        EXPECT_EQ(rig.controller->popover() != nullptr, c.reopens);
+        EXPECT_EQ(rig.w.popoversMade, c.reopens ? 2 : 1);
+        // Whatever happened, the next click on the icon opens it or closes it.
+        rig.click();
+        EXPECT_EQ(rig.controller->popover() == nullptr, c.reopens);
+    }
+}
+
+TEST(DisplayModePopover, OpeningForASecondStartShowsThePopoverOrTheStandInWindow) {
+    Rig rig;
+    rig.controller->applyDisplayMode(AppDisplayMode::menuBar);
+    rig.take();
+    rig.controller->openMenuBarPopover();
+    EXPECT_EQ(rig.take(), (Entries{"recordOpen", "popover1.size 360x640.0", "popover1.show", "activate"}));
+    // Open already: brought forward, not closed or made again.
+    rig.controller->openMenuBarPopover();
+    EXPECT_EQ(rig.take(), Entries{"activate"});
+    EXPECT_TRUE(rig.controller->popover()->isShown());
+
+    Rig noTray;
+    noTray.w.trayAvailable = false;
+    noTray.controller->applyDisplayMode(AppDisplayMode::menuBar);
+    noTray.controller->mainWindow()->orderOut();
+    noTray.take();
+    noTray.controller->openMenuBarPopover();
+    EXPECT_EQ(noTray.take(), (Entries{"recordOpen", "activate", "window.front"}));
 }
 
 TEST(DisplayModePopover, AScheduledCloseWithNothingOpenDoesNothing) {

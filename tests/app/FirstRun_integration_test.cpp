@@ -5,11 +5,13 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "support/FileEvents.h"
 #include "support/TemporaryDirectory.h"
@@ -77,9 +79,19 @@ public:
         }
         return place;
     }
+    // Asks the shown window with this title to close, as its close button does.
+    bool close(const std::string& title) const;
     bool hasShownWindow(const std::string& title) const {
         const auto id = output(prefix() + "xdotool search --onlyvisible --name '^" + title + "$'");
         return id && !id->empty();
+    }
+    // Waits (bounded) until no shown window has this title.
+    bool waitUntilHidden(const std::string& title) const {
+        for (int i = 0; i < 200; ++i) {
+            if (!hasShownWindow(title)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
     }
     bool click(int x, int y) const {
         return output(prefix() + "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
@@ -162,6 +174,58 @@ TEST_F(FirstRunTest, ANewUserStepsThroughTheSetupAndTheNextStartGoesToTheMixer) 
     EXPECT_EQ(storedPreferences(preferences).value("Tembrel.setupComplete", false), true);
     second.signal(SIGTERM);
     EXPECT_EQ(second.wait(), 0) << second.all();
+}
+
+// With the setup unfinished, closing its window leaves no window, tray icon
+// or taskbar entry: a second start is the way back, and brings the setup.
+TEST_F(FirstRunTest, ASecondStartBringsBackTheSetupClosedBeforeItWasFinished) {
+    test::XvfbServer xvfb;
+    environment["DISPLAY"] = xvfb.display();
+    const Desktop desktop(xvfb.display());
+    const auto folder = tmp.path() / "config" / "tembrel";
+    std::filesystem::create_directories(folder);
+    // The tray was chosen in an earlier run's setup, which was never finished.
+    std::ofstream(folder / "preferences.json") << R"({"Tembrel.displayMode": "menuBar"})";
+
+    ProgramRun first({"--demo"}, environment);
+    ASSERT_TRUE(first.waitForLine("Tembrel: started")) << first.all();
+    ASSERT_TRUE(desktop.waitForWindow("Tembrel Setup")) << first.all();
+    ASSERT_TRUE(desktop.close("Tembrel Setup"));
+    ASSERT_TRUE(desktop.waitUntilHidden("Tembrel Setup")) << first.all();
+
+    ProgramRun second({"--demo"}, environment);
+    EXPECT_EQ(second.wait(), 0) << second.all();
+    EXPECT_TRUE(desktop.waitForWindow("Tembrel Setup")) << "the second start showed nothing\n" << first.all();
+    EXPECT_FALSE(desktop.hasShownWindow("Tembrel"));
+    first.signal(SIGTERM);
+    EXPECT_EQ(first.wait(), 0) << first.all();
+}
+
+}  // namespace
+}  // namespace tembrel
+
+// At the end: Xlib's macros (None, Status, Bool) would break the code above.
+#include <X11/Xlib.h>
+
+namespace tembrel {
+namespace {
+
+bool Desktop::close(const std::string& title) const {
+    const auto id = output(prefix() + "xdotool search --onlyvisible --name '^" + title + "$'");
+    if (!id || id->empty()) return false;
+    Display* display = XOpenDisplay(display_.c_str());
+    if (!display) return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = std::stoul(id->substr(0, id->find('\n')));
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
 }
 
 }  // namespace

@@ -129,12 +129,13 @@ public:
         return picture;
     }
 
-    // A click of a button at a point; buttons 4 and 5 are the wheel's notches up and down.
+    // A click of a button at a point; buttons 4 and 5 are the wheel's notches
+    // up and down. The server has handled it on return.
     void click(int x, int y, unsigned int button = 1) {
         XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
         XTestFakeButtonEvent(display_, button, True, CurrentTime);
         XTestFakeButtonEvent(display_, button, False, CurrentTime);
-        XFlush(display_);
+        XSync(display_, False);
     }
 
 private:
@@ -201,6 +202,32 @@ inline std::optional<Box> placedTrayIcon(Desktop& desktop) {
     const std::optional<Box> icon = trayIcon(desktop);
     if (icon && icon->x >= 1280 - 200) return icon;
     return std::nullopt;
+}
+
+// The popover: the mixer's width, taller than a tray icon.
+inline std::optional<Box> popoverWindow(Desktop& desktop) {
+    for (const Box& b : desktop.programWindows())
+        if (!b.embedded && b.width == 360 && b.height > 200) return b;
+    return std::nullopt;
+}
+
+// The main window at its size.
+inline std::optional<Box> mainWindow(Desktop& desktop) {
+    for (const Box& b : desktop.programWindows())
+        if (!b.embedded && b.width == 500 && b.height == 720) return b;
+    return std::nullopt;
+}
+
+// Waits until found() gives nothing (a window has gone); false when it is still there after the limit.
+inline bool waitUntilGone(Desktop& desktop, const std::function<std::optional<Box>()>& found, int limitMs = 15000) {
+    return desktop
+        .waitFor(
+            [&]() -> std::optional<Box> {
+                if (found()) return std::nullopt;
+                return Box{};
+            },
+            limitMs)
+        .has_value();
 }
 
 // A home of its own with the given preferences, on the given display.

@@ -16,16 +16,11 @@ using test::Box;
 using test::Child;
 using test::Desktop;
 using test::placedTrayIcon;
+using test::popoverWindow;
 using test::programEnvironment;
 using test::programPath;
 using test::trayCommand;
 using test::waitForTray;
-
-std::optional<Box> popover(Desktop& desktop) {
-    for (const Box& b : desktop.programWindows())
-        if (b.width == 360 && b.height > 200) return b;
-    return std::nullopt;
-}
 
 TEST(TrayPopover, TheIconAppearsAClickOpensThePopoverBelowItAndAClickElsewhereClosesIt) {
     test::XvfbServer xvfb(1280, 800);
@@ -43,11 +38,11 @@ TEST(TrayPopover, TheIconAppearsAClickOpensThePopoverBelowItAndAClickElsewhereCl
 
     const std::optional<Box> icon = desktop.waitFor([&] { return placedTrayIcon(desktop); });
     ASSERT_TRUE(icon) << "the tray icon never appeared";
-    EXPECT_FALSE(popover(desktop));
+    EXPECT_FALSE(popoverWindow(desktop));
     EXPECT_GE(icon->x, 1280 - 200) << "inside the tray at the top right";
 
     desktop.click(icon->x + icon->width / 2, icon->y + icon->height / 2);
-    const std::optional<Box> open = desktop.waitFor([&] { return popover(desktop); });
+    const std::optional<Box> open = desktop.waitFor([&] { return popoverWindow(desktop); });
     ASSERT_TRUE(open) << "no popover after clicking the icon";
     // Below the icon, overlapping it horizontally, and on the screen.
     EXPECT_GE(open->y, icon->bottom());
@@ -60,14 +55,12 @@ TEST(TrayPopover, TheIconAppearsAClickOpensThePopoverBelowItAndAClickElsewhereCl
 
     // A click on the empty desktop closes it.
     desktop.click(200, 600);
-    EXPECT_TRUE(desktop.waitFor([&]() -> std::optional<Box> {
-        if (popover(desktop)) return std::nullopt;
-        return Box{};
-    })) << "the popover stayed open after a click elsewhere";
+    EXPECT_TRUE(test::waitUntilGone(desktop, [&] { return popoverWindow(desktop); }))
+        << "the popover stayed open after a click elsewhere";
 
     // The icon opens it again.
     desktop.click(icon->x + icon->width / 2, icon->y + icon->height / 2);
-    EXPECT_TRUE(desktop.waitFor([&] { return popover(desktop); }));
+    EXPECT_TRUE(desktop.waitFor([&] { return popoverWindow(desktop); }));
 }
 
 // Pictures of the running program with the demo's applications playing: the
@@ -89,11 +82,7 @@ TEST(TrayPopover, TheWindowAndThePopoverInEveryLook) {
                     programEnvironment(tmp, xvfb.display(), "{" + look + R"(, "Tembrel.displayMode": "window"})");
                 Desktop desktop(xvfb.display());
                 Child tembrel({programPath().string(), "--demo"}, environment);
-                const auto window = desktop.waitFor([&]() -> std::optional<Box> {
-                    for (const Box& b : desktop.programWindows())
-                        if (!b.embedded && b.width == 500 && b.height == 720) return b;
-                    return std::nullopt;
-                });
+                const auto window = desktop.waitFor([&] { return test::mainWindow(desktop); });
                 ASSERT_TRUE(window) << "no 500 x 720 main window";
                 // Centred on the screen.
                 EXPECT_EQ(window->x, (1280 - 500) / 2);
@@ -119,7 +108,7 @@ TEST(TrayPopover, TheWindowAndThePopoverInEveryLook) {
                 desktop.click(icon->x + icon->width / 2, icon->y + icon->height / 2);
                 // Settled once it has taken the height its content asks for (less than the maximum here).
                 const auto open = desktop.waitFor([&]() -> std::optional<Box> {
-                    auto p = popover(desktop);
+                    auto p = popoverWindow(desktop);
                     return p && p->height < 640 ? p : std::nullopt;
                 });
                 ASSERT_TRUE(open) << "the popover never took its content's height";

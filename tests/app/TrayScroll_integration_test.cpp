@@ -17,10 +17,8 @@
 #include <vector>
 
 #include "platform/desktop/StatusNotifierTypes.h"
-#include "support/DBusCalls.h"
-#include "support/FakeStatusNotifierWatcher.h"
+#include "app/TrayHost.h"
 #include "support/FileEvents.h"
-#include "support/PrivateSessionBus.h"
 #include "support/TemporaryDirectory.h"
 #include "support/XvfbServer.h"
 
@@ -31,28 +29,6 @@ namespace tembrel {
 namespace {
 
 namespace fs = std::filesystem;
-
-QCoreApplication& qtCore() {
-    static int argc = 1;
-    static char name[] = "tembrel-test";
-    static char* argv[] = {name, nullptr};
-    static auto* application = new QCoreApplication(argc, argv);
-    return *application;
-}
-
-// Runs Qt's events until done() holds or the limit (a guard, not a wait) passes.
-bool spinUntil(const std::function<bool()>& done, int limitMs) {
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    check.start(5);
-    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
 
 std::optional<double> storedGain(const std::string& text) {
     const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
@@ -66,16 +42,11 @@ std::optional<double> storedGain(const std::string& text) {
 // the test: it registers its own item, and the host's Scroll on that item
 // changes the stored output volume.
 TEST(TrayScroll, TheProgramsItemRegistersAndTheHostsScrollChangesTheOutputVolume) {
-    qtCore();
+    test::TrayHostBus host;
     registerStatusNotifierTypes();
-    test::PrivateSessionBus bus;
-    ASSERT_FALSE(bus.address().empty());
-    const QString address = QString::fromStdString(bus.address());
-    QDBusConnection watcherBus = QDBusConnection::connectToBus(address, QStringLiteral("watcher"));
-    QDBusConnection hostBus = QDBusConnection::connectToBus(address, QStringLiteral("host"));
-    ASSERT_TRUE(watcherBus.isConnected() && hostBus.isConnected());
-    test::FakeStatusNotifierWatcher watcher(watcherBus);
-    ASSERT_TRUE(watcher.start());
+    ASSERT_TRUE(host.connected());
+    ASSERT_TRUE(host.watcher.start());
+    QDBusConnection& hostBus = host.hostBus;
 
     test::TemporaryDirectory tmp;
     fs::create_directories(tmp.path() / "config" / "tembrel");
@@ -87,12 +58,11 @@ TEST(TrayScroll, TheProgramsItemRegistersAndTheHostsScrollChangesTheOutputVolume
     test::Child tembrel({test::programPath().string(), "--demo"},
                     {"HOME=" + tmp.path().string(), "XDG_CONFIG_HOME=" + (tmp.path() / "config").string(),
                      "XDG_RUNTIME_DIR=" + (tmp.path() / "runtime").string(), "PATH=/usr/bin:/bin",
-                     "QT_QPA_PLATFORM=offscreen", "DBUS_SESSION_BUS_ADDRESS=" + bus.address()});
+                     "QT_QPA_PLATFORM=offscreen", "DBUS_SESSION_BUS_ADDRESS=" + host.bus.address()});
     ASSERT_TRUE(tembrel.started());
 
-    ASSERT_TRUE(spinUntil([&] { return !watcher.registeredItems.isEmpty(); }, 20000))
-        << "the program never registered its tray icon";
-    const QString service = watcher.registeredItems.last();
+    const QString service = host.waitForItem();
+    ASSERT_FALSE(service.isEmpty()) << "the program never registered its tray icon";
 
     // The host draws the program's image.
     const QDBusMessage icon = test::callAndWait(
@@ -107,10 +77,7 @@ TEST(TrayScroll, TheProgramsItemRegistersAndTheHostsScrollChangesTheOutputVolume
     for (qsizetype i = 0; i < pixmaps.last().argb.size(); i += 4) drawn = drawn || pixmaps.last().argb[i] != 0;
     EXPECT_TRUE(drawn) << "the icon is fully transparent";
 
-    const QDBusMessage scrolled = test::callAndWait(
-        hostBus, test::methodCall(service, QStringLiteral("/StatusNotifierItem"),
-                                  QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Scroll"),
-                                  {120, QStringLiteral("vertical")}));
+    const QDBusMessage scrolled = host.callItem(service, QStringLiteral("Scroll"), {120, QStringLiteral("vertical")});
     EXPECT_EQ(scrolled.type(), QDBusMessage::ReplyMessage) << scrolled.errorMessage().toStdString();
     EXPECT_TRUE(test::waitForFile(
         preferences,
@@ -120,9 +87,6 @@ TEST(TrayScroll, TheProgramsItemRegistersAndTheHostsScrollChangesTheOutputVolume
         },
         std::chrono::seconds(10)))
         << "one notch up did not store 0.53";
-
-    QDBusConnection::disconnectFromBus(QStringLiteral("watcher"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("host"));
 }
 
 // Without a watcher on the session bus the tray icon is Qt's (here in an

@@ -26,6 +26,8 @@ MainWindow::MainWindow(QWidget* content, std::shared_ptr<ApplicationShell> appli
 }
 
 void MainWindow::makeKeyAndOrderFront() {
+    // Restored from the taskbar, keeping it maximized when it was.
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();

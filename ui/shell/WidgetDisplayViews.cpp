@@ -7,7 +7,7 @@
 #include "ui/root/MainWindowView.h"
 #include "ui/root/MenuBarView.h"
 #include "ui/shell/MainWindow.h"
-#include "ui/shell/PopoverWindow.h"
+#include "ui/shell/PopoverHandle.h"
 
 namespace tembrel {
 
@@ -50,7 +50,7 @@ std::unique_ptr<ShellPopover> WidgetDisplayViews::makePopover(double maxHeight,
     MenuBarView::Options options;
     options.maxHeight = maxHeight;
     options.onPreferredHeightChange = std::move(onPreferredHeightChange);
-    return std::make_unique<PopoverWindow>(new MenuBarView(rootInputs(), std::move(options)));
+    return std::make_unique<PopoverHandle>(new PopoverWindow(new MenuBarView(rootInputs(), std::move(options))));
 }
 
 void WidgetDisplayViews::recordOpen() {

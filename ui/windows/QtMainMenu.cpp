@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -79,7 +80,12 @@ void QtMainMenu::build(MainMenuActions actions) {
 }
 
 void QtMainMenu::attachTo(QWidget* window) {
-    if (!built_ || !window || !takesMenuBar(window) || menuBarOf(window)) return;
+    if (!built_ || !window || !window->isWindow()) return;
+    if (!takesMenuBar(window)) {
+        lendApplicationWideActions(window);
+        return;
+    }
+    if (menuBarOf(window)) return;
     auto* bar = new QMenuBar(window);
     for (const MainMenuSection& section : sections_) {
         QMenu* menu = bar->addMenu(QString::fromStdString(section.title));
@@ -92,6 +98,15 @@ void QtMainMenu::attachTo(QWidget* window) {
     }
     window->layout()->setMenuBar(bar);
     window->setProperty(menuBarProperty, QVariant::fromValue(static_cast<QObject*>(bar)));
+}
+
+void QtMainMenu::lendApplicationWideActions(QWidget* window) {
+    // A shortcut counts only while a widget holding its action is visible:
+    // without this, a tray user with only the popover open has none. Menus
+    // would list the actions as items, and tooltips never take keys.
+    if (qobject_cast<QMenu*>(window) || window->windowType() == Qt::ToolTip) return;
+    for (const auto& [command, action] : actions_)
+        if (applicationWide(command) && !window->actions().contains(action)) window->addAction(action);
 }
 
 QMenuBar* QtMainMenu::menuBarOf(const QWidget* window) const {

@@ -34,8 +34,9 @@ public:
     void build(MainMenuActions actions) override;
 
     // Gives a window its menu bar, once; a window without a layout, a
-    // frameless one or one that is no plain window (a dialog, a tool window)
-    // gets none. Before build nothing happens.
+    // frameless one or one that is no plain window (a dialog, a tool window,
+    // the popover) gets none, only the application-wide actions. Before build
+    // nothing happens.
     void attachTo(QWidget* window);
     QMenuBar* menuBarOf(const QWidget* window) const;
 
@@ -48,6 +49,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void lendApplicationWideActions(QWidget* window);
     void perform(MainMenuCommand command);
     void showAbout();
 

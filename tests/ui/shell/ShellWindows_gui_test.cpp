@@ -62,6 +62,18 @@ TEST(ShellMainWindow, TitledCentredAtItsSizeAndClosingOnlyHidesIt) {
     runTurns();
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(view->visualizer()->isListening());
+
+    // Brought forward from the taskbar: restored, and kept maximized when it was.
+    for (const Qt::WindowStates before : {Qt::WindowStates(Qt::WindowMinimized),
+                                          Qt::WindowStates(Qt::WindowMinimized | Qt::WindowMaximized)}) {
+        window.setWindowState(before);
+        window.makeKeyAndOrderFront();
+        runTurns();
+        EXPECT_FALSE(window.isMinimized());
+        EXPECT_EQ(window.isMaximized(), before.testFlag(Qt::WindowMaximized));
+        EXPECT_TRUE(window.isVisible());
+    }
+    window.setWindowState(Qt::WindowNoState);
     window.orderOut();
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(view->visualizer()->isListening());

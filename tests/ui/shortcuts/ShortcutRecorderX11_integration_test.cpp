@@ -9,10 +9,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -23,23 +19,15 @@
 #include "ui/shortcuts/RecorderButton.h"
 #include "ui/shortcuts/ShortcutsView.h"
 
+// Last: it brings Xlib, whose macros would break the headers above.
+#include "support/XTestInput.h"
+
 namespace tembrel {
 namespace {
 
+using test::typeOnX;
 using test::waitFor;
 using test::xcbApplication;
-
-// Holds the modifiers down, presses and releases the key, lets go of the modifiers.
-void typeOnX(std::initializer_list<KeySym> modifiers, KeySym key) {
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    for (KeySym m : modifiers) XTestFakeKeyEvent(display, XKeysymToKeycode(display, m), True, CurrentTime);
-    XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), True, CurrentTime);
-    XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), False, CurrentTime);
-    for (KeySym m : modifiers) XTestFakeKeyEvent(display, XKeysymToKeycode(display, m), False, CurrentTime);
-    XSync(display, False);
-    XCloseDisplay(display);
-}
 
 struct RecorderOnX11 : ::testing::Test {
     RecorderOnX11() {
