@@ -180,12 +180,6 @@ double longestExposure(const std::vector<double>& amplitudesOfOne, double expect
 }
 
 TEST(PipeWireTapChurn, NoApplicationIsHeardAboveItsLevelWhileAllTapsAreRebuilt) {
-#if defined(__SANITIZE_THREAD__)
-    // Eight taps handed over at once make ThreadSanitizer report a hand-over inside
-    // libpipewire's own mixer, which it cannot see into; the timing measured here means
-    // nothing at its speed anyway.
-    GTEST_SKIP() << "not under ThreadSanitizer";
-#endif
     const std::vector<Tapped> apps = {
         {300, 1.0f, true, "speakers"},   {500, 0.5f, false, "speakers"},  {700, 1.0f, false, "speakers"},
         {900, 1.0f, true, "speakers"},   {1100, 0.5f, false, "speakers"}, {1300, 1.0f, false, "headphones"},
