@@ -5,7 +5,7 @@
 #include "app/appearance/DonationStore.h"
 #include "app/appearance/MenuBarIconStyleStore.h"
 #include "app/system/LaunchAtLoginManager.h"
-#include "engine/AudioLevelMeter.h"
+#include "engine/devices/AudioLevelMeter.h"
 
 namespace tembrel {
 

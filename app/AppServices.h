@@ -3,8 +3,8 @@
 #include <functional>
 #include <memory>
 
-#include "engine/AppSettings.h"
-#include "engine/PresetStore.h"
+#include "engine/settings/AppSettings.h"
+#include "engine/settings/PresetStore.h"
 #include "platform/prefs/Preferences.h"
 
 namespace tembrel {

@@ -1,7 +1,7 @@
 #include "app/ScrollingStatusItemProvider.h"
 
 #include "app/input/StatusItemScroll.h"
-#include "engine/AppSettings.h"
+#include "engine/settings/AppSettings.h"
 
 namespace tembrel {
 

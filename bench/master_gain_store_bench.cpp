@@ -6,8 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/MasterVolumeStore.h"
-#include "engine/OutputDeviceStore.h"
+#include "engine/devices/MasterVolumeStore.h"
+#include "engine/devices/OutputDeviceStore.h"
 #include "platform/audio/sim/SimulatedAudioHardware.h"
 #include "support/TemporaryDirectory.h"
 

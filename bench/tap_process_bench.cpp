@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "bench/ReferenceBiquad.h"
-#include "engine/AudioLevelMeter.h"
-#include "engine/TapControl.h"
+#include "engine/devices/AudioLevelMeter.h"
+#include "engine/taps/TapControl.h"
 
 namespace {
 

@@ -31,12 +31,18 @@ endif()
 
 set_property(GLOBAL PROPERTY TEMBREL_LIBRARIES "")
 
-# tembrel_library(<name> <dir> [QT] [DEPS targets...])
+# tembrel_library(<name> <dir> [QT] [PARTS subdirs...] [DEPS targets...])
 # QT runs Qt's moc and resource compiler on the library (and on its tests).
-# A main.cpp in <dir> is the program's entry point, not part of the library.
+# PARTS are folders of <dir> that build into the same library (one library
+# split into folders by concern). A main.cpp in <dir> is the program's entry
+# point, not part of the library.
 function(tembrel_library name dir)
-  cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.qrc)
+  cmake_parse_arguments(ARG "QT" "" "PARTS;DEPS" ${ARGN})
+  set(globs ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.qrc)
+  foreach(part IN LISTS ARG_PARTS)
+    list(APPEND globs ${CMAKE_SOURCE_DIR}/${dir}/${part}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${globs})
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   if(sources)
     add_library(${name} STATIC ${sources})

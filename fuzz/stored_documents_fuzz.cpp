@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "engine/AppAudioPrefsCoding.h"
-#include "engine/AppAudioPrefsStore.h"
-#include "engine/MasterVolumeStore.h"
-#include "engine/PresetCoding.h"
-#include "engine/PresetStore.h"
+#include "engine/settings/AppAudioPrefsCoding.h"
+#include "engine/settings/AppAudioPrefsStore.h"
+#include "engine/devices/MasterVolumeStore.h"
+#include "engine/settings/PresetCoding.h"
+#include "engine/settings/PresetStore.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/MasterVolumeStore.h"
-#include "engine/PresetStore.h"
+#include "engine/devices/MasterVolumeStore.h"
+#include "engine/settings/PresetStore.h"
 
 namespace tembrel {
 

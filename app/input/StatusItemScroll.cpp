@@ -3,8 +3,8 @@
 #include <cctype>
 #include <string>
 
-#include "engine/AppSettings.h"
-#include "engine/MasterVolumeStore.h"
+#include "engine/settings/AppSettings.h"
+#include "engine/devices/MasterVolumeStore.h"
 
 namespace tembrel {
 

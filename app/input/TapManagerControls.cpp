@@ -1,6 +1,6 @@
 #include "app/input/TapManagerControls.h"
 
-#include "engine/ProcessTapManager.h"
+#include "engine/taps/ProcessTapManager.h"
 
 namespace tembrel {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "engine/AudioProcess.h"
-#include "engine/Preset.h"
+#include "engine/taps/AudioProcess.h"
+#include "engine/settings/Preset.h"
 
 namespace tembrel {
 

@@ -17,7 +17,7 @@
 #include "app/shortcuts/HotKeyManager.h"
 #include "app/system/UpdaterManager.h"
 #include "demo/DemoScenario.h"
-#include "engine/AudioLevelMeter.h"
+#include "engine/devices/AudioLevelMeter.h"
 #include "platform/audio/sim/SimulatedAudioHardware.h"
 #include "platform/core/Log.h"
 #include "platform/input/SimulatedHotKeyService.h"

@@ -7,8 +7,8 @@
 #include "DelegateRig.h"
 #include "app/ShellInputParts.h"
 #include "app/hud/RecordingHUDPanel.h"
-#include "engine/MasterVolumeStore.h"
-#include "engine/OutputDeviceStore.h"
+#include "engine/devices/MasterVolumeStore.h"
+#include "engine/devices/OutputDeviceStore.h"
 #include "platform/input/SimulatedMediaKeyEventSource.h"
 
 namespace tembrel {

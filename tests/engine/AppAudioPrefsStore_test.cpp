@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/AppAudioPrefsStore.h"
+#include "engine/settings/AppAudioPrefsStore.h"
 #include "platform/prefs/JsonCoding.h"
 
 namespace tembrel {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/AppSettings.h"
+#include "engine/settings/AppSettings.h"
 
 namespace tembrel {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "engine/HelperNameResolver.h"
+#include "engine/taps/HelperNameResolver.h"
 #include "platform/workspace/SimulatedWorkspace.h"
 
 namespace tembrel {

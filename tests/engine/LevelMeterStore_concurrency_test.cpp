@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/LevelMeterStore.h"
+#include "engine/devices/LevelMeterStore.h"
 #include "support/VirtualTime.h"
 
 namespace tembrel {

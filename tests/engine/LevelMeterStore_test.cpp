@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/LevelMeterStore.h"
+#include "engine/devices/LevelMeterStore.h"
 #include "support/VirtualTime.h"
 
 namespace tembrel {

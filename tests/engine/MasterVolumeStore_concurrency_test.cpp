@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "engine/MasterVolumeStore.h"
+#include "engine/devices/MasterVolumeStore.h"
 #include "platform/audio/sim/SimulatedAudioHardware.h"
 #include "support/VirtualTime.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/OutputDeviceStore.h"
+#include "engine/devices/OutputDeviceStore.h"
 #include "platform/audio/sim/SimulatedAudioHardware.h"
 #include "platform/core/Log.h"
 #include "support/RecordingAudioHardware.h"

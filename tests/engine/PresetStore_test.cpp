@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/PresetStore.h"
+#include "engine/settings/PresetStore.h"
 #include "platform/prefs/JsonCoding.h"
 
 namespace tembrel {

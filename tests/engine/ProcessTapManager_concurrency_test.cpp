@@ -1,10 +1,10 @@
 // The manager changes and tears down taps while their device threads run.
 #include <gtest/gtest.h>
 
-#include "engine/AppSettings.h"
-#include "engine/MasterVolumeStore.h"
-#include "engine/OutputDeviceStore.h"
-#include "engine/ProcessTapManager.h"
+#include "engine/settings/AppSettings.h"
+#include "engine/devices/MasterVolumeStore.h"
+#include "engine/devices/OutputDeviceStore.h"
+#include "engine/taps/ProcessTapManager.h"
 #include "platform/audio/sim/SimulatedAudioHardware.h"
 #include "platform/workspace/SimulatedWorkspace.h"
 #include "support/VirtualTime.h"

@@ -7,10 +7,10 @@
 #include <numbers>
 
 #include "demo/DemoScenario.h"
-#include "engine/AppSettings.h"
-#include "engine/MasterVolumeStore.h"
-#include "engine/OutputDeviceStore.h"
-#include "engine/ProcessTapManager.h"
+#include "engine/settings/AppSettings.h"
+#include "engine/devices/MasterVolumeStore.h"
+#include "engine/devices/OutputDeviceStore.h"
+#include "engine/taps/ProcessTapManager.h"
 #include "support/VirtualTime.h"
 
 namespace tembrel {

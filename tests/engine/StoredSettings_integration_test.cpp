@@ -5,11 +5,11 @@
 #include <functional>
 #include <map>
 
-#include "engine/AppAudioPrefsStore.h"
-#include "engine/AppSettings.h"
-#include "engine/OutputDeviceStore.h"
+#include "engine/settings/AppAudioPrefsStore.h"
+#include "engine/settings/AppSettings.h"
+#include "engine/devices/OutputDeviceStore.h"
 #include "platform/core/Log.h"
-#include "engine/PresetStore.h"
+#include "engine/settings/PresetStore.h"
 #include "platform/audio/sim/SimulatedAudioHardware.h"
 #include "support/TemporaryDirectory.h"
 #include "support/VirtualTime.h"

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "bench/ReferenceBiquad.h"
-#include "engine/TapControl.h"
+#include "engine/taps/TapControl.h"
 
 namespace tembrel {
 namespace {

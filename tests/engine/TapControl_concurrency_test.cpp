@@ -6,9 +6,9 @@
 #include <random>
 #include <thread>
 
-#include "engine/AudioLevelMeter.h"
-#include "engine/RealtimeGain.h"
-#include "engine/TapIOBlock.h"
+#include "engine/devices/AudioLevelMeter.h"
+#include "engine/taps/RealtimeGain.h"
+#include "engine/taps/TapIOBlock.h"
 
 namespace tembrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/TapControl.h"
+#include "engine/taps/TapControl.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "bench/ReferenceBiquad.h"
-#include "engine/AudioLevelMeter.h"
-#include "engine/RealtimeGain.h"
-#include "engine/TapIOBlock.h"
+#include "engine/devices/AudioLevelMeter.h"
+#include "engine/taps/RealtimeGain.h"
+#include "engine/taps/TapIOBlock.h"
 #include "support/AllocationTrap.h"
 
 namespace tembrel {

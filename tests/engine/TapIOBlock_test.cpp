@@ -1,4 +1,4 @@
-#include "engine/TapIOBlock.h"
+#include "engine/taps/TapIOBlock.h"
 
 #include <gtest/gtest.h>
 

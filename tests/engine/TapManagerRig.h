@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/AppSettings.h"
-#include "engine/MasterVolumeStore.h"
-#include "engine/OutputDeviceStore.h"
-#include "engine/ProcessTapManager.h"
+#include "engine/settings/AppSettings.h"
+#include "engine/devices/MasterVolumeStore.h"
+#include "engine/devices/OutputDeviceStore.h"
+#include "engine/taps/ProcessTapManager.h"
 #include "platform/audio/sim/SimulatedAudioHardware.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/Preferences.h"

@@ -15,10 +15,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/AppSettings.h"
-#include "engine/MasterVolumeStore.h"
-#include "engine/OutputDeviceStore.h"
-#include "engine/ProcessTapManager.h"
+#include "engine/settings/AppSettings.h"
+#include "engine/devices/MasterVolumeStore.h"
+#include "engine/devices/OutputDeviceStore.h"
+#include "engine/taps/ProcessTapManager.h"
 #include "platform/audio/AudioPropertyAccess.h"
 #include "platform/audio/pipewire/PipeWireAudioHardware.h"
 #include "platform/core/Log.h"

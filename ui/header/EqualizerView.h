@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/LevelMeterStore.h"
+#include "engine/devices/LevelMeterStore.h"
 #include "platform/core/Cancellable.h"
 #include "ui/header/model/EqualizerGeometry.h"
 

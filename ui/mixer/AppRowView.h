@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/AudioProcess.h"
+#include "engine/taps/AudioProcess.h"
 #include "ui/mixer/model/AppRowModel.h"
 
 class QComboBox;

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/AudioProcess.h"
+#include "engine/taps/AudioProcess.h"
 
 class QAbstractButton;
 class QVBoxLayout;

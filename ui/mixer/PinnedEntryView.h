@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/AudioProcess.h"
+#include "engine/taps/AudioProcess.h"
 
 namespace tembrel {
 

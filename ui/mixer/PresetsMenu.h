@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/PresetStore.h"
+#include "engine/settings/PresetStore.h"
 #include "platform/core/Cancellable.h"
 #include "ui/common/ViewTheme.h"
 #include "ui/mixer/model/PresetsMenuModel.h"

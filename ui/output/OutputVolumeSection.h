@@ -4,8 +4,8 @@
 #include <functional>
 #include <memory>
 
-#include "engine/MasterVolumeStore.h"
-#include "engine/OutputDeviceStore.h"
+#include "engine/devices/MasterVolumeStore.h"
+#include "engine/devices/OutputDeviceStore.h"
 #include "platform/core/Cancellable.h"
 #include "ui/common/ViewTheme.h"
 #include "ui/output/model/OpenCount.h"

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "engine/LevelMeterStore.h"
+#include "engine/devices/LevelMeterStore.h"
 #include "platform/core/Cancellable.h"
 #include "ui/common/ViewTheme.h"
 #include "ui/root/RootViewInputs.h"

@@ -9,7 +9,7 @@
 #include "app/appearance/AppearanceStore.h"
 #include "app/permissions/PermissionSources.h"
 #include "app/system/LaunchAtLoginManager.h"
-#include "engine/AppSettings.h"
+#include "engine/settings/AppSettings.h"
 #include "platform/core/Publisher.h"
 
 namespace tembrel {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/input/MediaKeyMonitor.h"
-#include "engine/MasterVolumeStore.h"
+#include "engine/devices/MasterVolumeStore.h"
 #include "platform/audio/sim/SimulatedAudioHardware.h"
 #include "platform/input/SimulatedMediaKeyEventSource.h"
 #include "support/VirtualTime.h"

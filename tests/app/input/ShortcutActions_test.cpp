@@ -4,7 +4,7 @@
 
 #include "app/hud/RecordingHUDPanel.h"
 #include "app/input/ShortcutActions.h"
-#include "engine/PresetStore.h"
+#include "engine/settings/PresetStore.h"
 #include "engine/TapManagerRig.h"
 
 namespace tembrel {

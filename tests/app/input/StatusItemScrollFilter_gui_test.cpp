@@ -8,8 +8,8 @@
 
 #include "app/input/StatusItemScroll.h"
 #include "app/input/StatusItemScrollFilter.h"
-#include "engine/AppSettings.h"
-#include "engine/MasterVolumeStore.h"
+#include "engine/settings/AppSettings.h"
+#include "engine/devices/MasterVolumeStore.h"
 #include "platform/audio/sim/SimulatedAudioHardware.h"
 #include "support/QtApplication.h"
 #include "support/VirtualTime.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/input/StatusItemScroll.h"
-#include "engine/AppSettings.h"
-#include "engine/MasterVolumeStore.h"
+#include "engine/settings/AppSettings.h"
+#include "engine/devices/MasterVolumeStore.h"
 #include "platform/audio/sim/SimulatedAudioHardware.h"
 #include "support/VirtualTime.h"
 

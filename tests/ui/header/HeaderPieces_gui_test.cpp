@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QVariantAnimation>
 
-#include "engine/AudioLevelMeter.h"
+#include "engine/devices/AudioLevelMeter.h"
 #include "support/QtApplication.h"
 #include "support/VirtualTime.h"
 #include "ui/common/AdaptiveButton.h"

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "demo/DemoScenario.h"
-#include "engine/AppSettings.h"
-#include "engine/MasterVolumeStore.h"
-#include "engine/OutputDeviceStore.h"
-#include "engine/PresetStore.h"
-#include "engine/ProcessTapManager.h"
+#include "engine/settings/AppSettings.h"
+#include "engine/devices/MasterVolumeStore.h"
+#include "engine/devices/OutputDeviceStore.h"
+#include "engine/settings/PresetStore.h"
+#include "engine/taps/ProcessTapManager.h"
 #include "platform/audio/sim/SimulatedAudioHardware.h"
 #include "platform/workspace/SimulatedWorkspace.h"
 #include "support/VirtualTime.h"

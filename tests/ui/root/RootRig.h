@@ -7,8 +7,8 @@
 #include "app/appearance/AppIconManager.h"
 #include "app/appearance/AppearanceStore.h"
 #include "app/appearance/DonationStore.h"
-#include "engine/AudioLevelMeter.h"
-#include "engine/LevelMeterStore.h"
+#include "engine/devices/AudioLevelMeter.h"
+#include "engine/devices/LevelMeterStore.h"
 #include "ui/mixer/MixerRig.h"
 #include "ui/root/RootViewInputs.h"
 

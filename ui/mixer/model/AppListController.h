@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "engine/AudioProcess.h"
+#include "engine/taps/AudioProcess.h"
 #include "ui/common/model/AppStorageBool.h"
 #include "ui/mixer/model/BandRule.h"
 #include "ui/mixer/model/MixerStoreCalls.h"

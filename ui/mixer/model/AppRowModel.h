@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/AudioProcess.h"
-#include "engine/OutputDevice.h"
+#include "engine/taps/AudioProcess.h"
+#include "engine/devices/OutputDevice.h"
 #include "ui/mixer/model/BandRule.h"
 
 namespace tembrel {

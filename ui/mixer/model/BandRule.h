@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/AppAudioPref.h"
+#include "engine/settings/AppAudioPref.h"
 
 namespace tembrel {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/Preset.h"
+#include "engine/settings/Preset.h"
 #include "platform/core/Uuid.h"
 
 namespace tembrel {

@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "engine/AppSettings.h"
-#include "engine/MasterVolumeStore.h"
-#include "engine/OutputDeviceStore.h"
-#include "engine/PresetStore.h"
-#include "engine/ProcessTapManager.h"
+#include "engine/settings/AppSettings.h"
+#include "engine/devices/MasterVolumeStore.h"
+#include "engine/devices/OutputDeviceStore.h"
+#include "engine/settings/PresetStore.h"
+#include "engine/taps/ProcessTapManager.h"
 #include "platform/prefs/Preferences.h"
 
 namespace tembrel {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "engine/AudioProcess.h"
+#include "engine/taps/AudioProcess.h"
 
 namespace tembrel {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Preset.h"
+#include "engine/settings/Preset.h"
 #include "ui/common/model/ThemedPromptResult.h"
 #include "ui/mixer/model/MixerStoreCalls.h"
 

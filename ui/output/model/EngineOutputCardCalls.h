@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "engine/MasterVolumeStore.h"
-#include "engine/OutputDeviceStore.h"
+#include "engine/devices/MasterVolumeStore.h"
+#include "engine/devices/OutputDeviceStore.h"
 #include "ui/output/model/OutputCardCalls.h"
 
 namespace tembrel {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/OutputDevice.h"
+#include "engine/devices/OutputDevice.h"
 #include "ui/common/model/ThemedPromptResult.h"
 #include "ui/output/model/OutputCardCalls.h"
 

@@ -10,8 +10,8 @@
 #include "app/permissions/PermissionSources.h"
 #include "app/system/LaunchAtLoginManager.h"
 #include "app/system/UpdaterManager.h"
-#include "engine/AppSettings.h"
-#include "engine/OutputDeviceStore.h"
+#include "engine/settings/AppSettings.h"
+#include "engine/devices/OutputDeviceStore.h"
 
 namespace tembrel {
 

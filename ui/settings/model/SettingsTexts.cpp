@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/AppSettings.h"
+#include "engine/settings/AppSettings.h"
 #include "ui/common/model/Percentage.h"
 #include "ui/common/model/PlatformTexts.h"
 

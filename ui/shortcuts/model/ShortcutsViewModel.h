@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/shortcuts/HotKeyManager.h"
-#include "engine/AppSettings.h"
+#include "engine/settings/AppSettings.h"
 #include "platform/core/Published.h"
 #include "ui/shortcuts/model/KeyMonitor.h"
 #include "ui/shortcuts/model/ShortcutRecorderRules.h"

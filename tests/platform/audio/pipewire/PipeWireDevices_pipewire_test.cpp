@@ -3,7 +3,7 @@
 
 #include <regex>
 
-#include "engine/HardwareServices.h"
+#include "engine/devices/HardwareServices.h"
 #include "support/PipeWireRig.h"
 
 namespace tembrel::test {

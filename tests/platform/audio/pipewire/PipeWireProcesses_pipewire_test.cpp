@@ -3,7 +3,7 @@
 
 #include <sys/wait.h>
 
-#include "engine/AppAudioPrefsStore.h"
+#include "engine/settings/AppAudioPrefsStore.h"
 #include "platform/workspace/linux/LinuxWorkspace.h"
 #include "support/PipeWireRig.h"
 

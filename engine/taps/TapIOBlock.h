@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "engine/RealtimeGain.h"
-#include "engine/TapControl.h"
+#include "engine/taps/RealtimeGain.h"
+#include "engine/taps/TapControl.h"
 #include "platform/audio/AudioBufferList.h"
 
 namespace tembrel {

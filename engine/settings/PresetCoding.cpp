@@ -1,9 +1,9 @@
-#include "engine/PresetCoding.h"
+#include "engine/settings/PresetCoding.h"
 
 #include <algorithm>
 
-#include "engine/AppAudioPrefsCoding.h"
-#include "engine/MasterVolumeStore.h"
+#include "engine/settings/AppAudioPrefsCoding.h"
+#include "engine/devices/MasterVolumeStore.h"
 
 namespace tembrel {
 

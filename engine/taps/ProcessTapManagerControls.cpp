@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/AppAudioPrefsCoding.h"
-#include "engine/ProcessTapManager.h"
+#include "engine/settings/AppAudioPrefsCoding.h"
+#include "engine/taps/ProcessTapManager.h"
 
 namespace tembrel {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/AppAudioPref.h"
-#include "engine/UnstorableLog.h"
+#include "engine/settings/AppAudioPref.h"
+#include "engine/settings/UnstorableLog.h"
 #include "platform/prefs/Preferences.h"
 
 namespace tembrel {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "engine/ProcessTapManager.h"
+#include "engine/taps/ProcessTapManager.h"
 
 namespace tembrel {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/AppAudioPref.h"
+#include "engine/settings/AppAudioPref.h"
 #include "platform/prefs/JsonCoding.h"
 
 namespace tembrel {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Preset.h"
-#include "engine/UnstorableLog.h"
+#include "engine/settings/Preset.h"
+#include "engine/settings/UnstorableLog.h"
 #include "platform/core/Published.h"
 #include "platform/prefs/Preferences.h"
 

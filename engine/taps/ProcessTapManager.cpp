@@ -1,5 +1,5 @@
 // Construction, start, stop and rebuild of the tap manager.
-#include "engine/ProcessTapManager.h"
+#include "engine/taps/ProcessTapManager.h"
 
 #include <algorithm>
 #include <string_view>

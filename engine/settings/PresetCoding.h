@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Preset.h"
+#include "engine/settings/Preset.h"
 #include "platform/prefs/JsonCoding.h"
 
 namespace tembrel {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/TapControl.h"
+#include "engine/taps/TapControl.h"
 #include "platform/audio/AudioTypes.h"
 
 namespace tembrel {

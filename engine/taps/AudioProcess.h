@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/AppAudioPref.h"
+#include "engine/settings/AppAudioPref.h"
 #include "platform/workspace/RunningApplication.h"
 
 namespace tembrel {

@@ -1,9 +1,9 @@
 // One tap's chain: process object, process tap, aggregate device, I/O block.
 #include <cmath>
 
-#include "engine/ProcessTapManager.h"
-#include "engine/AppAudioPrefsCoding.h"
-#include "engine/TapIOBlock.h"
+#include "engine/taps/ProcessTapManager.h"
+#include "engine/settings/AppAudioPrefsCoding.h"
+#include "engine/taps/TapIOBlock.h"
 #include "platform/audio/AudioPropertyAccess.h"
 #include "platform/core/Uuid.h"
 

@@ -1,6 +1,6 @@
-#include "engine/AppAudioPrefsCoding.h"
+#include "engine/settings/AppAudioPrefsCoding.h"
 
-#include "engine/Limited.h"
+#include "engine/settings/Limited.h"
 
 namespace tembrel {
 

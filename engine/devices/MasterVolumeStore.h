@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "engine/OutputDeviceStore.h"
-#include "engine/RealtimeGain.h"
+#include "engine/devices/OutputDeviceStore.h"
+#include "engine/taps/RealtimeGain.h"
 #include "platform/audio/AudioHardware.h"
 #include "platform/core/Published.h"
 #include "platform/prefs/Preferences.h"

@@ -1,4 +1,4 @@
-#include "engine/LevelMeterStore.h"
+#include "engine/devices/LevelMeterStore.h"
 
 namespace tembrel {
 

@@ -8,14 +8,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/AppAudioPrefsStore.h"
-#include "engine/AppSettings.h"
-#include "engine/AudioProcess.h"
-#include "engine/HelperNameResolver.h"
-#include "engine/MasterVolumeStore.h"
-#include "engine/OutputDeviceStore.h"
-#include "engine/Preset.h"
-#include "engine/TappedProcess.h"
+#include "engine/settings/AppAudioPrefsStore.h"
+#include "engine/settings/AppSettings.h"
+#include "engine/taps/AudioProcess.h"
+#include "engine/taps/HelperNameResolver.h"
+#include "engine/devices/MasterVolumeStore.h"
+#include "engine/devices/OutputDeviceStore.h"
+#include "engine/settings/Preset.h"
+#include "engine/taps/TappedProcess.h"
 #include "platform/audio/AudioHardware.h"
 #include "platform/core/Log.h"
 #include "platform/core/Published.h"

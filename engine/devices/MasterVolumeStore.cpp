@@ -1,9 +1,9 @@
-#include "engine/MasterVolumeStore.h"
+#include "engine/devices/MasterVolumeStore.h"
 
 #include <algorithm>
 
-#include "engine/HardwareServices.h"
-#include "engine/Limited.h"
+#include "engine/devices/HardwareServices.h"
+#include "engine/settings/Limited.h"
 
 namespace tembrel {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/OutputDevice.h"
+#include "engine/devices/OutputDevice.h"
 #include "platform/audio/AudioHardware.h"
 #include "platform/core/PassthroughSubject.h"
 #include "platform/core/Published.h"

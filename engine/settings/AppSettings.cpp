@@ -1,6 +1,6 @@
-#include "engine/AppSettings.h"
+#include "engine/settings/AppSettings.h"
 
-#include "engine/Limited.h"
+#include "engine/settings/Limited.h"
 
 namespace tembrel {
 

@@ -1,4 +1,4 @@
-#include "engine/AudioLevelMeter.h"
+#include "engine/devices/AudioLevelMeter.h"
 
 #include <algorithm>
 #include <mutex>

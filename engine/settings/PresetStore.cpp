@@ -1,8 +1,8 @@
-#include "engine/PresetStore.h"
+#include "engine/settings/PresetStore.h"
 
 #include <algorithm>
 
-#include "engine/PresetCoding.h"
+#include "engine/settings/PresetCoding.h"
 #include "platform/core/Strings.h"
 
 namespace tembrel {

@@ -3,7 +3,7 @@
 #include <limits>
 #include <unordered_set>
 
-#include "engine/ProcessTapManager.h"
+#include "engine/taps/ProcessTapManager.h"
 #include "platform/audio/AudioPropertyAccess.h"
 #include "platform/core/Strings.h"
 

@@ -1,4 +1,4 @@
-#include "engine/HardwareServices.h"
+#include "engine/devices/HardwareServices.h"
 
 #include "platform/audio/AudioPropertyAccess.h"
 

@@ -1,8 +1,8 @@
-#include "engine/AppAudioPrefsStore.h"
+#include "engine/settings/AppAudioPrefsStore.h"
 
 #include <set>
 
-#include "engine/AppAudioPrefsCoding.h"
+#include "engine/settings/AppAudioPrefsCoding.h"
 #include "platform/core/Strings.h"
 
 namespace tembrel {

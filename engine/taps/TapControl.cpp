@@ -1,12 +1,12 @@
-#include "engine/TapControl.h"
+#include "engine/taps/TapControl.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
-#include "engine/AudioLevelMeter.h"
-#include "engine/BiquadCascade.h"
+#include "engine/devices/AudioLevelMeter.h"
+#include "engine/taps/BiquadCascade.h"
 #include "platform/dsp/VectorOps.h"
 
 namespace tembrel {

@@ -1,4 +1,4 @@
-#include "engine/HelperNameResolver.h"
+#include "engine/taps/HelperNameResolver.h"
 
 #include <array>
 #include <string_view>

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/AudioLevelMeter.h"
+#include "engine/devices/AudioLevelMeter.h"
 #include "platform/core/Published.h"
 #include "platform/core/RunLoop.h"
 

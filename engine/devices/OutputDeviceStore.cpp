@@ -1,10 +1,10 @@
-#include "engine/OutputDeviceStore.h"
+#include "engine/devices/OutputDeviceStore.h"
 
 #include <algorithm>
 #include <set>
 #include <utility>
 
-#include "engine/HardwareServices.h"
+#include "engine/devices/HardwareServices.h"
 #include "platform/core/Log.h"
 #include "platform/core/Strings.h"
 
