@@ -1,9 +1,9 @@
 // Taps, aggregate devices, I/O procs and the moves of the applications' streams.
 #include <algorithm>
-#include <charconv>
 
 #include "platform/audio/pipewire/PipeWireAudioHardware.h"
 #include "platform/core/Log.h"
+#include "platform/core/WholeNumber.h"
 
 namespace tembrel {
 
@@ -13,12 +13,7 @@ constexpr const char* kTargetKey = "target.object";
 constexpr const char* kNodeKey = "target.node";
 constexpr const char* kIdType = "Spa:Id";
 
-std::optional<std::uint64_t> serialIn(const std::string& value) {
-    std::uint64_t serial = 0;
-    auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), serial);
-    if (ec != std::errc() || ptr != value.data() + value.size()) return std::nullopt;
-    return serial;
-}
+std::optional<std::uint64_t> serialIn(const std::string& value) { return wholeNumber<std::uint64_t>(value); }
 
 }  // namespace
 

@@ -1,26 +1,16 @@
 #include "platform/audio/pipewire/PipeWireGraph.h"
 
-#include <charconv>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/audio/AudioTypes.h"
+#include "platform/core/WholeNumber.h"
 
 namespace tembrel {
 
 namespace {
 
-template <typename T>
-std::optional<T> parseNumber(const std::string& text) {
-    T value{};
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end) return std::nullopt;
-    return value;
-}
-
 std::optional<std::int32_t> positivePid(const std::string& text) {
-    auto pid = parseNumber<std::int32_t>(text);
+    auto pid = wholeNumber<std::int32_t>(text);
     return pid && *pid > 0 ? pid : std::nullopt;
 }
 
@@ -38,12 +28,12 @@ std::string GraphNode::prop(const std::string& key) const {
     return it == props.end() ? std::string() : it->second;
 }
 
-std::optional<std::uint32_t> GraphNode::clientID() const { return parseNumber<std::uint32_t>(prop("client.id")); }
+std::optional<std::uint32_t> GraphNode::clientID() const { return wholeNumber<std::uint32_t>(prop("client.id")); }
 
-std::optional<std::uint32_t> GraphNode::deviceID() const { return parseNumber<std::uint32_t>(prop("device.id")); }
+std::optional<std::uint32_t> GraphNode::deviceID() const { return wholeNumber<std::uint32_t>(prop("device.id")); }
 
 std::uint32_t GraphNode::channelCount() const {
-    if (auto n = parseNumber<std::uint32_t>(prop("audio.channels")); n && *n > 0) return *n;
+    if (auto n = wholeNumber<std::uint32_t>(prop("audio.channels")); n && *n > 0) return *n;
     // audio.position reads like "[ FL FR ]" or "FL,FR".
     const std::string position = prop("audio.position");
     std::uint32_t count = 0;

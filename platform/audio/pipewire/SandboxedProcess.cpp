@@ -1,9 +1,9 @@
 #include "platform/audio/pipewire/SandboxedProcess.h"
 
-#include <charconv>
 #include <string_view>
 
 #include "platform/core/ProcessFiles.h"
+#include "platform/core/WholeNumber.h"
 
 namespace tembrel {
 
@@ -12,10 +12,8 @@ namespace {
 constexpr std::size_t kMaxStatus = 8192;
 
 std::optional<std::int32_t> parsePid(std::string_view text) {
-    std::int32_t pid = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), pid);
-    if (ec != std::errc() || end != text.data() + text.size() || pid <= 0) return std::nullopt;
-    return pid;
+    const std::optional<std::int32_t> pid = wholeNumber<std::int32_t>(text);
+    return pid && *pid > 0 ? pid : std::nullopt;
 }
 
 // The last entry of the "NSpid:" line (the pid in the innermost namespace), when

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <charconv>
+#include <optional>
+#include <string_view>
+
+namespace tembrel {
+
+// The number the whole text spells (no sign for unsigned types, no blanks, nothing
+// after it); nullopt for anything else. Ids and pids from outside are read this way.
+template <typename T>
+std::optional<T> wholeNumber(std::string_view text) {
+    T value{};
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
+}
+
+}  // namespace tembrel
