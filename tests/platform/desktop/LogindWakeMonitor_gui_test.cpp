@@ -47,6 +47,12 @@ TEST(LogindWakeMonitor, OnlyLogindWakingUpCountsAsAWake) {
     // Read by Qt when the system bus is first used (each test runs in a process of its own).
     ::setenv("DBUS_SYSTEM_BUS_ADDRESS", bus.address().c_str(), 1);
 
+    // logind owns its name before the program starts, as on a real system: Qt learns a
+    // sender's owner when it connects, and an owner that changes later is learnt on a
+    // queued turn, which a signal read in the same batch can overtake.
+    QDBusConnection logind = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "logind");
+    ASSERT_TRUE(logind.registerService("org.freedesktop.login1"));
+
     PassthroughSubject<Void> didWake;
     int wakes = 0;
     Cancellable watch = didWake.sink([&] { ++wakes; });
@@ -63,13 +69,13 @@ TEST(LogindWakeMonitor, OnlyLogindWakingUpCountsAsAWake) {
     ASSERT_TRUE(test::spinUntil([&] { return probe.seen == 1; }));
     EXPECT_EQ(wakes, 0);
 
-    QDBusConnection logind = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "logind");
-    ASSERT_TRUE(logind.registerService("org.freedesktop.login1"));
     sendPrepareForSleep(logind, true);  // going to sleep
     ASSERT_TRUE(test::spinUntil([&] { return probe.seen == 2; }));
     EXPECT_EQ(wakes, 0);
     sendPrepareForSleep(logind, false);  // woke up
-    ASSERT_TRUE(test::spinUntil([&] { return probe.seen == 3; }));
+    // Qt may hand a signal to the probe before the monitor, but to each in the order
+    // the signals came: once the wake is counted, anything counted before it shows too.
+    ASSERT_TRUE(test::spinUntil([&] { return probe.seen == 3 && wakes > 0; }));
     EXPECT_EQ(wakes, 1);
 
     QDBusConnection::disconnectFromBus("impostor");
