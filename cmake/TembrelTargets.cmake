@@ -17,13 +17,14 @@ if(TEMBREL_SANITIZE)
   add_link_options(-fsanitize=${TEMBREL_SANITIZE})
 endif()
 
-# libFuzzer needs clang. Every library is built with the fuzzer's coverage
-# instrumentation so that the fuzz targets can steer into library code.
+# libFuzzer needs clang. The libraries the fuzz targets link (those without
+# Qt) are built with the fuzzer's coverage instrumentation so that the fuzz
+# targets can steer into library code; the rest, tests included, are not, as it
+# doubles their compile time.
 set(TEMBREL_FUZZING OFF)
 if(TEMBREL_FUZZ)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     set(TEMBREL_FUZZING ON)
-    add_compile_options(-fsanitize=fuzzer-no-link)
   else()
     message(WARNING "TEMBREL_FUZZ needs clang (use the fuzz preset); no fuzz targets are built")
   endif()
@@ -49,6 +50,9 @@ function(tembrel_library name dir)
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     tembrel_apply_options(${name})
+    if(TEMBREL_FUZZING AND NOT ARG_QT)
+      target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
     if(ARG_QT)
       set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
       # Qt's emit/signals/slots macros would clash with the reactive layer's names.
@@ -163,9 +167,12 @@ function(tembrel_tests)
       set(serial TRUE)
     endif()
     # A test that hangs fails after five minutes instead of holding up the run.
-    gtest_discover_tests(${exe} PROPERTIES LABELS ${label} ENVIRONMENT "${environment}" RUN_SERIAL ${serial}
-                         TIMEOUT 300
-                         DISCOVERY_TIMEOUT 30)
+    set(properties LABELS ${label} RUN_SERIAL ${serial} TIMEOUT 300)
+    # An empty ENVIRONMENT would take the next property's name as its value.
+    if(environment)
+      list(APPEND properties ENVIRONMENT "${environment}")
+    endif()
+    gtest_discover_tests(${exe} PROPERTIES ${properties} DISCOVERY_TIMEOUT 30)
   endforeach()
 endfunction()
 

@@ -3,10 +3,40 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TEMBREL_SANITIZER_OWNS_NEW 1
+#endif
+#endif
+
 namespace {
 
 thread_local bool armed = false;
 thread_local std::size_t allocations = 0;
+
+}  // namespace
+
+#ifdef TEMBREL_SANITIZER_OWNS_NEW
+
+// clang's ThreadSanitizer links its own operator new and delete whole, so
+// they cannot be replaced here; its allocation hook counts instead.
+#include <sanitizer/allocator_interface.h>
+
+namespace {
+
+void countAllocation(const volatile void*, std::size_t) {
+    if (armed) ++allocations;
+}
+
+void ignoreFree(const volatile void*) {}
+
+[[maybe_unused]] const bool hooksInstalled = __sanitizer_install_malloc_and_free_hooks(countAllocation, ignoreFree) != 0;
+
+}  // namespace
+
+#else
+
+namespace {
 
 void* allocate(std::size_t size) {
     if (armed) ++allocations;
@@ -72,6 +102,8 @@ void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+#endif
 
 namespace tembrel::test {
 
