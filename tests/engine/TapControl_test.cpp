@@ -579,6 +579,14 @@ TEST_F(TapControlTest, ProcessDoesNotAllocate) {
     const TapIOBlock block{control, std::make_shared<RealtimeGain>()};
     const AudioTimeStamp now;
 
+    // The trap must see an allocation, or the check below proves nothing.
+    {
+        test::AllocationTrap probe;
+        void* volatile storage = ::operator new(64);
+        ::operator delete(storage);
+        ASSERT_EQ(probe.count(), 1u);
+    }
+
     test::AllocationTrap trap;
     for (int cycle = 0; cycle < 4; ++cycle) {
         tap.process(in.list(), out.list(), 1.0f);
