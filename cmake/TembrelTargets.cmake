@@ -32,6 +32,22 @@ endif()
 
 set_property(GLOBAL PROPERTY TEMBREL_LIBRARIES "")
 
+# clang builds parse Qt's headers and the others most files include once per
+# Qt target (<kind> is library or test): it halves their compile time. Not with
+# gcc: its precompiled file for these headers is about 0.5 GB and reading it is
+# no quicker than parsing them. Targets without Qt and targets of one file
+# gain too little to pay for building the precompiled header.
+function(tembrel_precompile target kind)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  list(LENGTH sources count)
+  if(count GREATER 1)
+    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/precompiled_${kind}.hxx)
+  endif()
+endfunction()
+
 # tembrel_library(<name> <dir> [QT] [PARTS subdirs...] [DEPS targets...])
 # QT runs Qt's moc and resource compiler on the library (and on its tests).
 # PARTS are folders of <dir> that build into the same library (one library
@@ -55,6 +71,7 @@ function(tembrel_library name dir)
     endif()
     if(ARG_QT)
       set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
+      tembrel_precompile(${name} library)
       # Qt's emit/signals/slots macros would clash with the reactive layer's names.
       target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
     endif()
@@ -151,6 +168,7 @@ function(tembrel_tests)
       get_target_property(uses_qt ${lib} TEMBREL_QT)
       if(uses_qt)
         set_target_properties(${exe} PROPERTIES AUTOMOC ON AUTORCC ON)
+        tembrel_precompile(${exe} test)
       endif()
     endif()
     add_dependencies(${label}_tests ${exe})
