@@ -1,6 +1,7 @@
 #pragma once
 
 #include <charconv>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -15,6 +16,12 @@ std::optional<T> wholeNumber(std::string_view text) {
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
     if (ec != std::errc() || ptr != end) return std::nullopt;
     return value;
+}
+
+// A process id: a whole number above zero.
+inline std::optional<std::int32_t> processIdIn(std::string_view text) {
+    const std::optional<std::int32_t> pid = wholeNumber<std::int32_t>(text);
+    return pid && *pid > 0 ? pid : std::nullopt;
 }
 
 }  // namespace tembrel

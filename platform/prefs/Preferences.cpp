@@ -1,12 +1,12 @@
 #include "platform/prefs/Preferences.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "platform/core/Log.h"
 #include "platform/core/Strings.h"
+#include "platform/core/WholeNumber.h"
 #include "platform/prefs/FileLock.h"
 #include "platform/prefs/AtomicFile.h"
 #include "platform/prefs/NumberText.h"
@@ -36,15 +36,12 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 
 std::optional<std::int64_t> parseDecimalInteger(std::string_view text) {
     text = trimmed(text);
-    // from_chars takes a '-' but no '+'.
+    // A whole number takes a '-' but no '+'.
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
         if (!text.empty() && text.front() == '-') return std::nullopt;
     }
-    std::int64_t n = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return n;
+    return wholeNumber<std::int64_t>(text);
 }
 
 std::int64_t truncatedToInteger(double d) {

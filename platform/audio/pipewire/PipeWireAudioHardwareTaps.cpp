@@ -13,8 +13,6 @@ constexpr const char* kTargetKey = "target.object";
 constexpr const char* kNodeKey = "target.node";
 constexpr const char* kIdType = "Spa:Id";
 
-std::optional<std::uint64_t> serialIn(const std::string& value) { return wholeNumber<std::uint64_t>(value); }
-
 }  // namespace
 
 // --- taps ---
@@ -220,7 +218,7 @@ void PipeWireAudioHardware::stopProcs(AudioObjectID device, AudioDeviceIOProcID 
 // --- moves ---
 
 bool PipeWireAudioHardware::isOwnCaptureSerialLocked(const std::string& value) const {
-    const std::optional<std::uint64_t> serial = serialIn(value);
+    const std::optional<std::uint64_t> serial = wholeNumber<std::uint64_t>(value);
     if (!serial) return false;
     for (const auto& [id, aggregate] : aggregates_)
         if (aggregate.captureSerial == serial) return true;
@@ -263,7 +261,7 @@ void PipeWireAudioHardware::moveStreamLocked(Aggregate& aggregate, const GraphNo
         if (std::optional<MetadataEntry> current = targetLocked(node.id, kTargetKey)) {
             // A target naming a node that is gone, or one of ours (a tap being replaced,
             // say), is not worth keeping.
-            const std::optional<std::uint64_t> serial = serialIn(current->value);
+            const std::optional<std::uint64_t> serial = wholeNumber<std::uint64_t>(current->value);
             const GraphNode* target = serial ? graph.nodeWithSerial(*serial) : nullptr;
             const bool stale = serial && (!target || graph.isOwn(*target) || isOwnCaptureSerialLocked(current->value));
             if (!stale) previous = std::move(current);
@@ -357,7 +355,7 @@ void PipeWireAudioHardware::settleRetiredLocked() {
 
 PipeWireAudioHardware::Aggregate* PipeWireAudioHardware::aggregateTargetedLocked(const std::string& key,
                                                                                  const std::string& value) {
-    const std::optional<std::uint64_t> number = serialIn(value);
+    const std::optional<std::uint64_t> number = wholeNumber<std::uint64_t>(value);
     for (auto& [device, aggregate] : aggregates_) {
         if (!aggregate.captureSerial) continue;
         if (aggregate.streams && value == aggregate.streams->captureName()) return &aggregate;

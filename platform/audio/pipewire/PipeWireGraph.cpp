@@ -9,10 +9,6 @@ namespace tembrel {
 
 namespace {
 
-std::optional<std::int32_t> positivePid(const std::string& text) {
-    auto pid = wholeNumber<std::int32_t>(text);
-    return pid && *pid > 0 ? pid : std::nullopt;
-}
 
 std::string valueOf(const PropertyMap& props, const char* key) {
     auto it = props.find(key);
@@ -65,7 +61,7 @@ const GraphNode* PipeWireGraph::nodeWithSerial(std::uint64_t serial) const {
 
 std::optional<std::int32_t> PipeWireGraph::pidOf(const GraphNode& n) const {
     const std::optional<std::uint32_t> client = n.clientID();
-    if (!client) return positivePid(n.prop("application.process.id"));
+    if (!client) return processIdIn(n.prop("application.process.id"));
     auto it = clients.find(*client);
     if (it == clients.end()) return std::nullopt;
     const PropertyMap& props = it->second;
@@ -74,11 +70,11 @@ std::optional<std::int32_t> PipeWireGraph::pidOf(const GraphNode& n) const {
         return found == sandboxedClientPids.end() ? std::nullopt : std::optional<std::int32_t>(found->second);
     }
     if (isPulseClient(props)) {
-        if (auto pid = positivePid(n.prop("application.process.id"))) return pid;
-        return positivePid(valueOf(props, "application.process.id"));
+        if (auto pid = processIdIn(n.prop("application.process.id"))) return pid;
+        return processIdIn(valueOf(props, "application.process.id"));
     }
-    if (auto pid = positivePid(valueOf(props, "pipewire.sec.pid"))) return pid;
-    return positivePid(valueOf(props, "application.process.id"));
+    if (auto pid = processIdIn(valueOf(props, "pipewire.sec.pid"))) return pid;
+    return processIdIn(valueOf(props, "application.process.id"));
 }
 
 std::optional<SandboxLookup> sandboxLookupFor(const PropertyMap& client) {
@@ -86,7 +82,7 @@ std::optional<SandboxLookup> sandboxLookupFor(const PropertyMap& client) {
     if (appId.empty()) return std::nullopt;
     const std::string access = valueOf(client, "pipewire.access");
     if (isPulseClient(client) && access == "flatpak")
-        return SandboxLookup{appId, positivePid(valueOf(client, "application.process.id"))};
+        return SandboxLookup{appId, processIdIn(valueOf(client, "application.process.id"))};
     if (!isPulseClient(client) && access == "portal") return SandboxLookup{appId, std::nullopt};
     return std::nullopt;  // a native sandboxed client: its peer credentials name its process
 }

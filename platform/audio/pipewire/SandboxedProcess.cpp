@@ -11,11 +11,6 @@ namespace {
 
 constexpr std::size_t kMaxStatus = 8192;
 
-std::optional<std::int32_t> parsePid(std::string_view text) {
-    const std::optional<std::int32_t> pid = wholeNumber<std::int32_t>(text);
-    return pid && *pid > 0 ? pid : std::nullopt;
-}
-
 // The last entry of the "NSpid:" line (the pid in the innermost namespace), when
 // the process is in a namespace of its own (more than one entry).
 std::optional<std::int32_t> innermostPid(std::string_view status) {
@@ -35,7 +30,7 @@ std::optional<std::int32_t> innermostPid(std::string_view status) {
         ++entries;
         line = end == std::string_view::npos ? std::string_view() : line.substr(end);
     }
-    return entries > 1 ? parsePid(last) : std::nullopt;
+    return entries > 1 ? processIdIn(last) : std::nullopt;
 }
 
 }  // namespace
@@ -45,7 +40,7 @@ std::optional<std::int32_t> findSandboxedProcess(const std::string& appId, std::
     std::optional<std::int32_t> found;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(procRoot, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::optional<std::int32_t> pid = parsePid(it->path().filename().native());
+        const std::optional<std::int32_t> pid = processIdIn(it->path().filename().native());
         if (!pid || (found && *found < *pid)) continue;
         const std::string dir = it->path().native() + "/";
         if (innerPid) {

@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <climits>
 
 #include "platform/core/ProcessFiles.h"
 #include "platform/core/Strings.h"
+#include "platform/core/WholeNumber.h"
 #include "platform/workspace/linux/ProgramName.h"
 
 namespace fs = std::filesystem;
@@ -51,8 +51,9 @@ struct Stat {
 
 template <typename T>
 bool parseNumber(std::string_view text, T& out) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size();
+    const std::optional<T> number = wholeNumber<T>(text);
+    if (number) out = *number;
+    return number.has_value();
 }
 
 // "pid (comm) state ppid pgrp session tty tpgid flags ... starttime(22nd)"; the
@@ -171,8 +172,7 @@ void ProcessTable::refresh() {
     pids.reserve(processes_.size() + 64);
     std::error_code ec;
     for (fs::directory_iterator it(root_, ec), end; !ec && it != end; it.increment(ec)) {
-        std::int32_t pid = 0;
-        if (parseNumber(it->path().filename().native(), pid) && pid > 0) pids.push_back(pid);
+        if (const auto pid = processIdIn(it->path().filename().native())) pids.push_back(*pid);
     }
     std::sort(pids.begin(), pids.end());
 
