@@ -22,10 +22,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/XvfbServer.h"
 
 namespace {
 
@@ -72,43 +76,6 @@ private:
     pid_t pid_ = -1;
 };
 
-// A private X server that picks its own display number.
-class Xvfb {
-public:
-    Xvfb() {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x800x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (::posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        // The server writes its display number once it accepts connections.
-        char buffer[16] = {};
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer - 1);
-        ::close(fds[0]);
-        if (n > 0) display_ = ":" + std::string(buffer, static_cast<std::size_t>(n - (buffer[n - 1] == '\n')));
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
 double residentKiB(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -146,9 +113,11 @@ long long cpuTicks(pid_t pid) {
 }
 
 void BM_IdleInTheTray(benchmark::State& state) {
-    Xvfb xvfb;
-    if (xvfb.display().empty()) {
-        state.SkipWithError("no Xvfb");
+    std::optional<tembrel::test::XvfbServer> xvfb;
+    try {
+        xvfb.emplace();
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
         return;
     }
     const fs::path home = fs::temp_directory_path() / ("tembrel-idle-bench-" + std::to_string(::getpid()));
@@ -158,7 +127,7 @@ void BM_IdleInTheTray(benchmark::State& state) {
     std::ofstream(home / "config" / "tembrel" / "preferences.json")
         << R"({"Tembrel.setupComplete": true, "Tembrel.displayMode": "menuBar"})";
     const std::vector<std::string> environment = {
-        "DISPLAY=" + xvfb.display(), "HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
+        "DISPLAY=" + xvfb->display(), "HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
         "XDG_RUNTIME_DIR=" + (home / "runtime").string(), "PATH=/usr/bin:/bin"};
     const fs::path self = fs::read_symlink("/proc/self/exe");
     const fs::path program = self.parent_path() / "tembrel";

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -58,10 +60,19 @@ XvfbServer::XvfbServer(int width, int height) {
 }
 
 XvfbServer::~XvfbServer() {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
+    if (pid_ <= 0) return;
+    // The server notes a SIGTERM and ends at its next wake-up; one that lands
+    // just before it goes to sleep is noticed only at its 10-minute timeout
+    // (seen under load). So the signal is sent again until it ends, and a
+    // server that ignores it for seconds is killed.
+    using namespace std::chrono_literals;
+    for (auto waited = 0ms; waited < 5s; waited += 10ms) {
+        if (waited % 200ms == 0ms) ::kill(pid_, SIGTERM);
+        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+        std::this_thread::sleep_for(10ms);
     }
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
 }
 
 void XvfbServer::exportDisplay() const { ::setenv("DISPLAY", display_.c_str(), 1); }
