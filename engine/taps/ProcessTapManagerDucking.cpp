@@ -10,11 +10,44 @@ namespace tembrel {
 
 namespace {
 
-constexpr std::array<std::string_view, 9> kCallPrefixes{
-    "us.zoom",           "com.microsoft.teams",     "com.apple.FaceTime",
-    "com.hnc.Discord",   "com.tinyspeck.slackmacgap", "com.cisco.webexmeetings",
-    "com.webex",         "com.skype",               "com.apple.TelephonyUtilities",
+// Call applications as Linux knows them: by Flatpak id, desktop-file id or program
+// name, compared in the case they come in. An entry ending in "." is a vendor's
+// namespace (every Flatpak of that vendor); any other entry is a name, which also
+// covers its variants ("discord-canary", "teams-for-linux", "ts3client_linux_amd64").
+constexpr std::array<std::string_view, 34> kCallApplications{
+    // Zoom
+    "us.zoom.", "zoom", "Zoom",
+    // Teams (Microsoft's own client and the community one)
+    "com.microsoft.Teams", "com.github.IsmaelMartinez.teams_for_linux", "teams",
+    // Discord
+    "com.discordapp.", "discord", "Discord",
+    // Slack
+    "com.slack.", "slack",
+    // Skype
+    "com.skype.", "skypeforlinux",
+    // Signal
+    "org.signal.Signal", "signal-desktop",
+    // Element
+    "im.riot.Riot", "io.element.Element", "element-desktop",
+    // Telegram
+    "org.telegram.desktop", "telegram-desktop", "Telegram",
+    // Jitsi Meet
+    "org.jitsi.jitsi-meet", "jitsi-meet",
+    // Mumble
+    "info.mumble.Mumble", "mumble",
+    // TeamSpeak
+    "com.teamspeak.TeamSpeak", "TeamSpeak", "ts3client",
+    // GNOME Calls, Linphone, Webex
+    "org.gnome.Calls", "gnome-calls", "org.linphone.desktop", "linphone", "webex", "Webex",
 };
+
+bool namesCallApplication(std::string_view id, std::string_view entry) {
+    if (!id.starts_with(entry)) return false;
+    if (entry.ends_with('.') || id.size() == entry.size()) return true;
+    const char next = id[entry.size()];
+    return next == '-' || next == '_' || next == '.';
+}
+
 constexpr float kHeardThreshold = 0.02f;
 constexpr double kHoldSeconds = 1.5;
 constexpr float kLowestDuckLevel = 0.05f;
@@ -23,8 +56,8 @@ constexpr float kLowestDuckLevel = 0.05f;
 
 bool ProcessTapManager::isCallApplication(const std::optional<std::string>& bundleID) {
     if (!bundleID) return false;
-    return std::any_of(kCallPrefixes.begin(), kCallPrefixes.end(),
-                       [&](std::string_view prefix) { return bundleID->starts_with(prefix); });
+    return std::any_of(kCallApplications.begin(), kCallApplications.end(),
+                       [&](std::string_view entry) { return namesCallApplication(*bundleID, entry); });
 }
 
 void ProcessTapManager::updateDucking() {

@@ -257,7 +257,7 @@ TEST(ProcessTapManagerDucking, DuckLevelIsBoundedAndSwitchingOffReleases) {
     for (const Case& c : {Case{0.01f, 0.05f}, Case{1.4f, 1.0f}, Case{0.5f, 0.5f}, Case{kNaN, 0.3f}}) {
         SCOPED_TRACE(c.level);
         TapManagerRig rig;
-        rig.addApp(10, "Call", "com.apple.TelephonyUtilities.extra");
+        rig.addApp(10, "Call", "com.discordapp.Discord");
         rig.addApp(11, "Music", "org.example.music");
         auto& manager = rig.make();
         manager.start();
@@ -272,18 +272,36 @@ TEST(ProcessTapManagerDucking, DuckLevelIsBoundedAndSwitchingOffReleases) {
     }
 }
 
-TEST(ProcessTapManagerDucking, CallApplicationsAreKnownByPrefix) {
+// As Linux knows them: Flatpak ids, desktop-file ids and program names, with their variants.
+TEST(ProcessTapManagerDucking, CallApplicationsAreKnownByTheirLinuxIdentities) {
     struct Case {
         std::optional<std::string> id;
         bool isCall;
     };
     const Case cases[] = {
-        {"us.zoom.xos", true},
-        {"com.microsoft.teams2", true},
-        {"com.apple.TelephonyUtilities.extra", true},
-        {"com.skype.skype", true},
+        {"us.zoom.Zoom", true},
+        {"zoom", true},
+        {"Zoom", true},
+        {"zoom.real", true},
+        {"com.discordapp.Discord", true},
+        {"com.discordapp.DiscordCanary", true},
+        {"discord", true},
+        {"discord-ptb", true},
+        {"com.slack.Slack", true},
+        {"slack", true},
+        {"teams-for-linux", true},
+        {"com.github.IsmaelMartinez.teams_for_linux", true},
+        {"com.skype.Client", true},
+        {"skypeforlinux", true},
+        {"org.signal.Signal", true},
+        {"ts3client_linux_amd64", true},
+        {"zoomer", false},
+        {"slacker", false},
+        {"ZOOM", false},
         {"org.example.zoom", false},
-        {"US.ZOOM.xos", false},
+        {"us.zoomed", false},
+        {"com.apple.FaceTime", false},
+        {"", false},
         {std::nullopt, false},
     };
     for (const Case& c : cases) EXPECT_EQ(ProcessTapManager::isCallApplication(c.id), c.isCall) << c.id.value_or("none");

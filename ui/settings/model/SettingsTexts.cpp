@@ -16,7 +16,7 @@ SettingsToggleTexts settingsToggleTexts(SettingsToggle toggle, const std::string
             return {"Open at login", platformText("Start Tembrel automatically when you log in to your Mac.")};
         case SettingsToggle::lowerDuringCalls:
             return {"Lower other apps during calls",
-                    "Turns music and videos down while someone's talking in Zoom, Teams, FaceTime, Discord or Slack."};
+                    "Turns music and videos down while someone's talking in Zoom, Teams, Discord, Slack or Skype."};
         case SettingsToggle::showSoundControls:
             return {"Show sound controls", "Bass, treble and voice options in each app's expanded row."};
         case SettingsToggle::scrollOnIcon:

@@ -24,7 +24,7 @@ const std::vector<SetupOptionRow>& setupOptionRows() {
         {SetupOption::openAtLogin, "Open at login",
          "Start Tembrel automatically when you log in, so it's always ready."},
         {SetupOption::lowerDuringCalls, "Lower other apps during calls",
-         "Turns music and videos down while someone's talking in Zoom, Teams, FaceTime, Discord or Slack."},
+         "Turns music and videos down while someone's talking in Zoom, Teams, Discord, Slack or Skype."},
         {SetupOption::showSoundControls, "Show sound controls",
          "Bass, treble and voice options for each app. Turn off if you just want volume."},
         {SetupOption::scrollOnIcon, platformText("Scroll on menu bar icon"),
