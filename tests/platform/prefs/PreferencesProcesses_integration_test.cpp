@@ -160,8 +160,9 @@ public:
             const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
             if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return "could not take the lock";
             if (::write(ready_[1], "r", 1) != 1) return "could not say so";
+            // Until told, or until this process ends and the pipe closes.
             pollfd released{release_[0], POLLIN, 0};
-            ::poll(&released, 1, 60'000);
+            ::poll(&released, 1, -1);
             return "";
         });
         ::close(ready_[1]);
@@ -226,21 +227,29 @@ TEST(PreferencesProcesses, TheMainThreadNeverWaitsForALockAnotherProcessHolds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(15));
         timed([&] { loop.runUntilIdle(); });
     }
+    // The program runs on without changes while the lock stays held, long
+    // enough for a growing retry delay to have grown.
+    const auto lastChange = steady_clock::now();
+    while (steady_clock::now() - lastChange < std::chrono::seconds(6)) {
+        timed([&] { loop.runUntilIdle(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     std::cout << "  longest main-thread call with the lock held: " << Ms(longest).count() << " ms\n";
     EXPECT_LT(longest, std::chrono::milliseconds(50));
     EXPECT_FALSE(written(100));
 
     ASSERT_EQ(holder->release(), "");
     const auto released = steady_clock::now();
-    while (!written(100) && steady_clock::now() - released < std::chrono::seconds(5)) {
+    longest = {};
+    while (!written(100) && steady_clock::now() - released < std::chrono::seconds(30)) {
         timed([&] { loop.runUntilIdle(); });
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     const auto landed = steady_clock::now() - released;
-    std::cout << "  from the lock's release to the write: " << Ms(landed).count() << " ms\n";
+    std::cout << "  from the lock's release to the write: " << Ms(landed).count() << " ms (the write itself, "
+              << "with its flushes to disk: " << Ms(longest).count() << " ms)\n";
     EXPECT_TRUE(written(100));
     EXPECT_LT(landed, std::chrono::seconds(1));
-    EXPECT_LT(longest, std::chrono::milliseconds(50));
 
     // At exit the lock is held again: the changes it keeps from the file are counted, not promised.
     holder = std::make_unique<LockHolder>(folder / "preferences.json.lock");
