@@ -234,7 +234,8 @@ TEST(PreferencesProcesses, TheMainThreadNeverWaitsForALockAnotherProcessHolds) {
         timed([&] { loop.runUntilIdle(); });
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::cout << "  longest main-thread call with the lock held: " << Ms(longest).count() << " ms\n";
+    // Flushed now: the holder started below is a fork of this process.
+    std::cout << "  longest main-thread call with the lock held: " << Ms(longest).count() << " ms" << std::endl;
     EXPECT_LT(longest, std::chrono::milliseconds(50));
     EXPECT_FALSE(written(100));
 
@@ -247,7 +248,7 @@ TEST(PreferencesProcesses, TheMainThreadNeverWaitsForALockAnotherProcessHolds) {
     }
     const auto landed = steady_clock::now() - released;
     std::cout << "  from the lock's release to the write: " << Ms(landed).count() << " ms (the write itself, "
-              << "with its flushes to disk: " << Ms(longest).count() << " ms)\n";
+              << "with its flushes to disk: " << Ms(longest).count() << " ms)" << std::endl;
     EXPECT_TRUE(written(100));
     EXPECT_LT(landed, std::chrono::seconds(1));
 
