@@ -176,10 +176,8 @@ int runProgram(int argc, char** argv, const ProgramViews& views) {
     addIconThemeSearchPaths();
 
     // A second start brings the running one forward and ends.
-    const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
     std::string refused;
-    const std::optional<std::string> socketPath = SingleInstanceChannel::socketPath(
-        runtimeDir ? std::optional<std::string>(runtimeDir) : std::nullopt, ::geteuid(), "/tmp", &refused);
+    const std::optional<std::string> socketPath = SingleInstanceChannel::socketPathForThisUser(&refused);
     std::unique_ptr<SingleInstanceChannel> channel;
     if (socketPath) channel = std::make_unique<SingleInstanceChannel>(QString::fromStdString(*socketPath));
     // Runs all the same: refusing to start would let another user keep us from running at all.

@@ -69,8 +69,10 @@ void AppAudioPrefsStore::migrateLegacyPrefs() {
     }
     // The older keys go only once what they held is safely stored.
     if (!prefs_.empty() && !save()) return;
-    defaults_.remove(legacyVolumesKey);
-    defaults_.remove(legacyMutedKey);
+    // Only when there: removing an absent key would still be a write to make.
+    for (const char* key : {legacyVolumesKey, legacyMutedKey}) {
+        if (defaults_.contains(key)) defaults_.remove(key);
+    }
 }
 
 }  // namespace tembrel

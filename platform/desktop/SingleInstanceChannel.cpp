@@ -15,6 +15,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/FileLock.h"
+#include "platform/prefs/PreferencesFolder.h"
 
 namespace tembrel {
 
@@ -31,23 +32,44 @@ bool isPrivateFolder(const std::string& path, uid_t uid) {
     return S_ISDIR(info.st_mode) && info.st_uid == uid && (info.st_mode & 077) == 0;
 }
 
+// A folder (links followed) that belongs to uid.
+bool isFolderOf(const std::filesystem::path& path, uid_t uid) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == uid;
+}
+
 }  // namespace
 
 std::optional<std::string> SingleInstanceChannel::socketPath(const std::optional<std::string>& runtimeDir,
-                                                             uid_t uid, const std::string& fallbackParent,
+                                                             uid_t uid,
+                                                             const std::optional<std::filesystem::path>& cacheFolder,
                                                              std::string* refused) {
-    if (runtimeDir && !runtimeDir->empty() && runtimeDir->front() == '/' && isPrivateFolder(*runtimeDir, uid)) {
+    // A read-only runtime folder would leave the socket unmade: the cache folder serves then.
+    if (runtimeDir && !runtimeDir->empty() && runtimeDir->front() == '/' && isPrivateFolder(*runtimeDir, uid) &&
+        ::access(runtimeDir->c_str(), W_OK | X_OK) == 0) {
         return *runtimeDir + "/" + socketName;
     }
-    const std::string folder = fallbackParent + "/tembrel-" + std::to_string(uid);
-    // An existing folder is used only when it passes the same check: one made
-    // first by another user must not hold our socket or our lock.
-    ::mkdir(folder.c_str(), 0700);
-    if (!isPrivateFolder(folder, uid)) {
-        if (refused) *refused = folder + " is not a folder of this user's alone";
+    const auto refuse = [&](const std::string& why) -> std::optional<std::string> {
+        if (refused) *refused = why;
         return std::nullopt;
-    }
+    };
+    if (!cacheFolder || !cacheFolder->is_absolute()) return refuse("no cache folder");
+    // Made only inside a folder of the user's, never in someone else's home
+    // (a run as root with a user's HOME).
+    std::error_code ec;
+    if (!std::filesystem::exists(*cacheFolder, ec) && isFolderOf(cacheFolder->parent_path(), uid))
+        ::mkdir(cacheFolder->c_str(), 0700);
+    if (!isFolderOf(*cacheFolder, uid)) return refuse(cacheFolder->string() + " is not a folder of this user's");
+    // An existing folder is used only when it is ours alone: nothing of
+    // anyone else's may sit beside our socket or our lock.
+    const std::string folder = (*cacheFolder / "tembrel").string();
+    ::mkdir(folder.c_str(), 0700);
+    if (!isPrivateFolder(folder, uid)) return refuse(folder + " is not a folder of this user's alone");
     return folder + "/" + socketName;
+}
+
+std::optional<std::string> SingleInstanceChannel::socketPathForThisUser(std::string* refused) {
+    return socketPath(processEnvironment("XDG_RUNTIME_DIR"), ::geteuid(), userCacheFolder(), refused);
 }
 
 bool peerRunsAs(int socketDescriptor, uid_t uid) {

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,13 +27,16 @@ public:
     static constexpr const char* lockName = "tembrel.lock";
 
     // <runtime folder>/tembrel.socket. The runtime folder is $XDG_RUNTIME_DIR
-    // when it is an absolute path to a folder owned by uid and closed to
-    // others; else <fallbackParent>/tembrel-<uid>, made owner-only. Nullopt
-    // when neither is safe to use (anyone may make that folder first), with
-    // the reason in *refused when given.
+    // when it is an absolute path to a folder owned by uid, closed to others
+    // and writable; else <cacheFolder>/tembrel, made owner-only: under the
+    // user's home nobody else can make it first. Nullopt when neither is
+    // usable (no cache folder of uid's own, or something of another user's in
+    // its place), with the reason in *refused when given.
     static std::optional<std::string> socketPath(const std::optional<std::string>& runtimeDir, uid_t uid,
-                                                 const std::string& fallbackParent = "/tmp",
+                                                 const std::optional<std::filesystem::path>& cacheFolder,
                                                  std::string* refused = nullptr);
+    // The same for this process: its XDG_RUNTIME_DIR, cache folder and effective user.
+    static std::optional<std::string> socketPathForThisUser(std::string* refused = nullptr);
 
     enum class Reach {
         answered,      // a running instance came forward

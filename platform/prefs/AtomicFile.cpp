@@ -205,10 +205,10 @@ void removeStaleTemporaryFiles(const std::filesystem::path& path) {
     }
 }
 
-std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path, const std::string& stamp,
-                                               bool keepOriginal) {
-    const auto original = entryAt(path);
-    if (original && S_ISREG(original->st_mode) && !ownedByUs(*original)) return std::nullopt;
+namespace {
+
+// The first free name for a copy of `path`; nullopt when a thousand are taken.
+std::optional<std::filesystem::path> asideName(const std::filesystem::path& path, const std::string& stamp) {
     const std::string base = path.string() + ".corrupt-" + stamp;
     std::filesystem::path target = base;
     std::error_code ec;
@@ -216,18 +216,49 @@ std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path
         if (n > 1000) return std::nullopt;
         target = base + "-" + std::to_string(n);
     }
-    if (keepOriginal) {
-        std::filesystem::copy_file(path, target, std::filesystem::copy_options::none, ec);
-        return ec ? std::nullopt : std::optional(target);
-    }
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0 &&
-        ((errno != EINVAL && errno != ENOSYS) || ::rename(path.c_str(), target.c_str()) != 0))
+    return target;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path, const std::string& stamp) {
+    const auto original = entryAt(path);
+    if (original && S_ISREG(original->st_mode) && !ownedByUs(*original)) return std::nullopt;
+    const auto target = asideName(path, stamp);
+    if (!target) return std::nullopt;
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) != 0 &&
+        ((errno != EINVAL && errno != ENOSYS) || ::rename(path.c_str(), target->c_str()) != 0))
         return std::nullopt;
     // Something swapped in after the check goes back where it was.
-    const auto moved = entryAt(target);
+    const auto moved = entryAt(*target);
     if (original && (!moved || !sameFile(*moved, *original))) {
-        ::renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+        ::renameat2(AT_FDCWD, target->c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
         return std::nullopt;
+    }
+    return target;
+}
+
+std::optional<std::filesystem::path> copyAside(const std::filesystem::path& path, const std::string& stamp,
+                                               std::string_view bytes, std::string* error) {
+    const auto fail = [&](std::string why) -> std::optional<std::filesystem::path> {
+        if (error) *error = std::move(why);
+        return std::nullopt;
+    };
+    const auto target = asideName(path, stamp);
+    if (!target) return fail("every name for a copy is taken");
+    // O_EXCL: the file is surely ours, so removing it after a failure loses nothing of anyone's.
+    FileDescriptor fd(::open(target->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (fd.get() < 0) return fail(errnoText("create " + target->string()));
+    std::optional<std::string> why;
+    if (!writeAll(fd.get(), bytes))
+        why = errnoText("write");
+    else if (::fsync(fd.get()) != 0)
+        why = errnoText("fsync");
+    else if (::close(fd.release()) != 0)
+        why = errnoText("close");
+    if (why) {
+        ::unlink(target->c_str());
+        return fail(*why);
     }
     return target;
 }

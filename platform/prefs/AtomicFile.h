@@ -49,11 +49,16 @@ std::optional<std::string> writeFileAtomically(const std::filesystem::path& path
 // user's. Only safe while no write is under way (under the lock).
 void removeStaleTemporaryFiles(const std::filesystem::path& path);
 
-// Renames (or, with `keepOriginal`, copies) `path` to "<path>.corrupt-<stamp>",
-// adding "-2", "-3"... when that name is taken, so no earlier copy is
-// overwritten. A regular file owned by another user is not moved or copied.
-// Returns the new path, nullopt on failure.
-std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path, const std::string& stamp,
-                                               bool keepOriginal = false);
+// Renames `path` to "<path>.corrupt-<stamp>", adding "-2", "-3"... when that
+// name is taken, so no earlier copy is overwritten. A regular file owned by
+// another user is not moved. Returns the new path, nullopt on failure.
+std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path, const std::string& stamp);
+
+// Saves `bytes` (what was read from `path`) as a new file named as moveAside
+// names it, private to the user, and leaves `path` in place. A copy that
+// cannot be written whole (a full disk) is removed again: nothing is left
+// behind. Returns the copy's path, or nullopt with the reason in *error.
+std::optional<std::filesystem::path> copyAside(const std::filesystem::path& path, const std::string& stamp,
+                                               std::string_view bytes, std::string* error = nullptr);
 
 }  // namespace tembrel

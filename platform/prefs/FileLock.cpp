@@ -10,8 +10,9 @@ namespace tembrel {
 
 namespace {
 
-// Short enough that a lock freed a moment later is taken at once.
-constexpr Duration pollInterval = milliseconds(10);
+// Short enough that a lock freed a moment later is taken at once, and that a
+// process re-taking it in a tight loop leaves gaps this wait still finds.
+constexpr Duration pollInterval = milliseconds(1);
 
 int tryLock(int fd) {
     int result;

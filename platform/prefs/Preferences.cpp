@@ -12,6 +12,7 @@
 #include "platform/prefs/NumberText.h"
 #include "platform/prefs/PreferencesDocument.h"
 #include "platform/prefs/PreferencesFolder.h"
+#include "platform/prefs/RootOwnedPath.h"
 
 namespace tembrel {
 
@@ -94,7 +95,7 @@ Preferences::Preferences(std::filesystem::path folder, RunLoop& loop, FileStamp 
 
 Preferences::~Preferences() {
     if (pendingWrite_) pendingWrite_->cancel();
-    writePending();
+    reportUnwritten(writeAtExit());
 }
 
 // What the file holds when a write or the start reads it under the lock.
@@ -111,8 +112,9 @@ std::filesystem::path lockFile(const std::filesystem::path& file) {
 }
 
 // The lock's holder is another process, so it is waited for in real time,
-// also when the run loop runs on virtual time.
-Clock& lockClock() {
+// also when the run loop runs on virtual time; so is a file another program
+// is writing.
+Clock& realClock() {
     static SteadyClock clock;
     return clock;
 }
@@ -131,21 +133,54 @@ std::filesystem::path asidePath(const std::filesystem::path& file) {
     return std::filesystem::is_regular_file(std::filesystem::status(file, ec)) ? resolvedWriteTarget(file) : file;
 }
 
+std::string counted(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 }  // namespace
 
-void Preferences::reportLock(const FileLock& lock) {
-    if (lock.busy() && !lockBusyLogged_) {
+bool Preferences::rootMayWrite() {
+    const auto why = whyNotRootOwnedPath(*file_);
+    if (!why) return true;
+    if (writable_) {
+        writable_ = false;
+        logLine("Tembrel: preferences file " + described(*file_) + " is not root's own (" + *why +
+                "); it is left as it is and preferences are kept in memory for this run");
+    }
+    return false;
+}
+
+void Preferences::reportLock(const FileLock& lock, bool atExit) {
+    // At exit nothing is written later: reportUnwritten says what is lost instead.
+    if (lock.busy() && !lockBusyLogged_ && !atExit) {
         logLine("Tembrel: preferences file " + file_->string() +
                 " is locked by another process; changes are kept in memory and written once it is free");
     }
     lockBusyLogged_ = lock.busy();
 }
 
+void Preferences::reportUnwritten(Attempt attempt) {
+    if (attempt == Attempt::done || attempt == Attempt::never || unwrittenReported_) return;
+    unwrittenReported_ = true;
+    const std::string what = counted(unwrittenChanges_, "change", "changes") + " (to " +
+                             counted(changedKeys_.size(), "key", "keys") + ") could not be written";
+    if (attempt == Attempt::lockBusy)
+        logLine("Tembrel: preferences file " + file_->string() + " is still locked by another process; " + what);
+    else
+        logLine("Tembrel: preferences file " + file_->string() + ": " + what);
+}
+
 void Preferences::load() {
+    if (!rootMayWrite()) {
+        // Read it if we may, but nothing on its way is followed for a write.
+        const FileReading reading = readWholeFile(*file_, maxPreferencesFileSize);
+        if (reading.status == FileReading::Status::ok) values_ = readPreferencesDocument(reading.bytes).values;
+        return;
+    }
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(file_->parent_path(), ec))) return;
-    const FileLock lock(lockFile(*file_), lockClock(), lockWaitLimit);
-    reportLock(lock);
+    const FileLock lock(lockFile(*file_), realClock(), loop_ ? Duration::zero() : lockWaitLimit);
+    reportLock(lock, /*atExit=*/false);
     if (lock.busy()) {
         // Writes are atomic, so what is there can be read; setting anything
         // aside waits for the first write, which happens under the lock.
@@ -156,9 +191,14 @@ void Preferences::load() {
     // Without the lock another process may be writing one of them right now.
     if (lock.held()) removeStaleTemporaryFiles(*file_);
     DiskState disk;
-    const bool canWrite = readDocument(disk);
+    const Attempt read = readDocument(disk);
     values_ = disk.values.value_or(PreferenceDictionary{});
-    if (canWrite && disk.mustWrite) {
+    if (read == Attempt::changing) {
+        // Looked at again shortly, under the lock, before anything is set aside.
+        rereadDue_ = true;
+        scheduleWrite(rereadPause, Pending::shortRetry);
+    }
+    if (read == Attempt::done && disk.mustWrite) {
         // Written now, so that the next start does not set aside another copy.
         const auto writing = writePreferencesDocumentLeavingOut(values_);
         if (auto error = writeFileAtomically(*file_, writing.text)) {
@@ -170,63 +210,80 @@ void Preferences::load() {
     }
 }
 
-bool Preferences::readDocument(DiskState& disk) {
-    const FileReading reading = readWholeFile(*file_, maxPreferencesFileSize);
-    if (reading.foreign) {
-        // Another user's file (a link planted at the path, or a run as root
-        // in a user's folder): read, never replaced, set aside or written through.
-        writable_ = false;
-        if (reading.status == FileReading::Status::ok) disk.values = readPreferencesDocument(reading.bytes).values;
-        logLine("Tembrel: preferences file " + described(*file_) +
-                " belongs to another user; it is left as it is and preferences are kept in memory for this run");
-        return false;
-    }
-    if (reading.status == FileReading::Status::ok && reading.bytes == knownBytes_) {
-        disk.unchanged = true;
-        disk.values = knownValues_;
-        return true;
-    }
-    if (reading.status == FileReading::Status::missing) {
-        disk.unchanged = !knownBytes_;
-        knownBytes_.reset();
-        knownValues_.clear();
-        return true;
-    }
-    if (reading.status == FileReading::Status::denied) {
-        // Most likely left by a run as another user: it holds the user's
-        // settings, so it is neither set aside nor replaced.
-        writable_ = false;
-        logLine("Tembrel: preferences file " + file_->string() + " cannot be read (" + reading.error +
-                "); it is left as it is and preferences are kept in memory for this run");
-        return false;
-    }
-
+Preferences::Attempt Preferences::readDocument(DiskState& disk) {
+    FileReading reading = readWholeFile(*file_, maxPreferencesFileSize);
     PreferencesDocumentReading document;
-    std::string why = reading.error;
-    if (reading.status == FileReading::Status::ok) {
+    for (int look = 1;; ++look) {
+        if (reading.foreign) {
+            // Another user's file (a link planted at the path, or a run as root
+            // in a user's folder): read, never replaced, set aside or written through.
+            writable_ = false;
+            if (reading.status == FileReading::Status::ok)
+                disk.values = readPreferencesDocument(reading.bytes).values;
+            logLine("Tembrel: preferences file " + described(*file_) +
+                    " belongs to another user; it is left as it is and preferences are kept in memory for this run");
+            return Attempt::never;
+        }
+        if (reading.status == FileReading::Status::ok && reading.bytes == knownBytes_) {
+            disk.unchanged = true;
+            disk.values = knownValues_;
+            return Attempt::done;
+        }
+        if (reading.status == FileReading::Status::missing) {
+            disk.unchanged = !knownBytes_;
+            knownBytes_.reset();
+            knownValues_.clear();
+            return Attempt::done;
+        }
+        if (reading.status == FileReading::Status::denied) {
+            // Most likely left by a run as another user: it holds the user's
+            // settings, so it is neither set aside nor replaced.
+            writable_ = false;
+            logLine("Tembrel: preferences file " + file_->string() + " cannot be read (" + reading.error +
+                    "); it is left as it is and preferences are kept in memory for this run");
+            return Attempt::never;
+        }
+        if (reading.status != FileReading::Status::ok) break;  // not a small regular file: nothing to wait for
         document = readPreferencesDocument(reading.bytes);
-        if (!document.readable) why = "not a JSON object";
-    }
-    if (document.readable && document.droppedKeys.empty() && !document.repaired) {
-        knownBytes_ = reading.bytes;
-        knownValues_ = document.values;
-        disk.values = std::move(document.values);
-        return true;
+        if (document.readable && document.droppedKeys.empty() && !document.repaired) {
+            knownBytes_ = reading.bytes;
+            knownValues_ = document.values;
+            disk.values = std::move(document.values);
+            return Attempt::done;
+        }
+        // Text that reads the same after a pause is what the file holds, not
+        // another program's rewrite caught halfway.
+        if (reading.bytes == unreadableBytes_) break;
+        unreadableBytes_ = reading.bytes;
+        if (loop_ || look == 3) {
+            if (document.readable) disk.values = std::move(document.values);
+            return Attempt::changing;
+        }
+        realClock().sleepFor(rereadPause);
+        reading = readWholeFile(*file_, maxPreferencesFileSize);
     }
 
     // Whatever cannot be read is kept on disk under another name before the
     // file is ever replaced; the readable entries of a partly readable
     // document stay in use.
-    const bool partly = document.readable;
-    const std::filesystem::path original = asidePath(*file_);
-    const auto aside = moveAside(original, stamp_ ? stamp_() : wallClockFileStamp(), /*keepOriginal=*/partly);
+    const bool partly = reading.status == FileReading::Status::ok && document.readable;
+    const std::string why = reading.status == FileReading::Status::ok ? "not a JSON object" : reading.error;
+    const std::string stamp = stamp_ ? stamp_() : wallClockFileStamp();
+    std::string asideError = "it cannot be moved";
+    const auto aside = partly ? copyAside(resolvedWriteTarget(*file_), stamp, reading.bytes, &asideError)
+                              : moveAside(asidePath(*file_), stamp);
     if (partly) disk.values = document.values;
     if (!aside) {
-        writable_ = false;
-        logLine("Tembrel: preferences file " + file_->string() +
-                " cannot be read or set aside; preferences are kept in memory for this run");
-        return false;
+        // Tried again at the next write; nothing is written over it meanwhile.
+        if (!asideFailing_) {
+            logLine("Tembrel: preferences file " + file_->string() + " cannot be read as it is and cannot be set aside (" +
+                    asideError + "); it is left as it is and tried again at the next change");
+        }
+        asideFailing_ = true;
+        return Attempt::failed;
     }
+    asideFailing_ = false;
+    unreadableBytes_.reset();
     if (partly) {
         logLine("Tembrel: preferences file " + file_->string() +
                 " has values that cannot be read as they are; the rest is kept and a copy was saved as " +
@@ -240,7 +297,7 @@ bool Preferences::readDocument(DiskState& disk) {
         knownBytes_.reset();
         knownValues_.clear();
     }
-    return true;
+    return Attempt::done;
 }
 
 const PreferenceValue* Preferences::find(std::string_view key) const {
@@ -328,9 +385,22 @@ bool Preferences::flush() {
         pendingWrite_->cancel();
         pendingWrite_.reset();
     }
-    const bool done = writePending();
-    if (!done && loop_ && writable_) scheduleWrite(std::max(retryDelay_, seconds(1)), /*isRetry=*/true);
-    return done;
+    const Attempt attempt = writeAtExit();
+    reportUnwritten(attempt);
+    if (attempt == Attempt::done) return true;
+    if (loop_ && attempt != Attempt::never)
+        scheduleWrite(std::max(retryDelay_, seconds(1)), Pending::backoffRetry);
+    return false;
+}
+
+Preferences::Attempt Preferences::writeAtExit() {
+    Attempt attempt = writePending(lockWaitLimit, /*atExit=*/true);
+    // A file another program was writing gets its pause, then one more look.
+    if (attempt == Attempt::changing) {
+        realClock().sleepFor(rereadPause);
+        attempt = writePending(lockWaitLimit, /*atExit=*/true);
+    }
+    return attempt;
 }
 
 void Preferences::changed(std::string_view key) {
@@ -338,52 +408,72 @@ void Preferences::changed(std::string_view key) {
     // have stored something else under the key since we read it.
     if (!file_) return;
     changedKeys_.emplace(key);
+    ++unwrittenChanges_;
+    unwrittenReported_ = false;
     if (!loop_) {
-        writePending();
+        writePending(lockWaitLimit);
         return;
     }
-    if (pendingWrite_ && !pendingIsRetry_) return;
+    // A write already waiting for the next turn or a short retry takes this change along.
+    if (pendingWrite_ && pendingKind_ != Pending::backoffRetry) return;
     // The next turn, unless a write went out a moment ago: then the changes
     // of a slider drag gather into one write per minimumWriteInterval.
     Duration delay = Duration::zero();
     if (lastWriteAt_) delay = std::max(delay, *lastWriteAt_ + minimumWriteInterval - loop_->now());
-    scheduleWrite(delay, /*isRetry=*/false);
+    scheduleWrite(delay, Pending::write);
 }
 
-void Preferences::scheduleWrite(Duration delay, bool isRetry) {
+void Preferences::scheduleWrite(Duration delay, Pending kind) {
     if (pendingWrite_) pendingWrite_->cancel();
-    pendingIsRetry_ = isRetry;
+    pendingKind_ = kind;
     // The item is cancelled before this domain goes, so `this` is alive when it runs.
     auto write = [this] {
         pendingWrite_.reset();
-        lastWriteAt_ = loop_->now();
-        if (writePending()) {
-            retryDelay_ = Duration::zero();
-        } else if (writable_) {
-            retryDelay_ = std::clamp(retryDelay_ * 2, seconds(1), seconds(60));
-            scheduleWrite(retryDelay_, /*isRetry=*/true);
+        // Only tried: the main thread never waits for another process's lock.
+        switch (writePending(Duration::zero())) {
+            case Attempt::done:
+                lastWriteAt_ = loop_->now();
+                retryDelay_ = Duration::zero();
+                break;
+            case Attempt::lockBusy:
+                scheduleWrite(lockRetryInterval, Pending::shortRetry);
+                break;
+            case Attempt::changing:
+                scheduleWrite(rereadPause, Pending::shortRetry);
+                break;
+            case Attempt::failed:
+                lastWriteAt_ = loop_->now();
+                retryDelay_ = std::clamp(retryDelay_ * 2, seconds(1), seconds(60));
+                scheduleWrite(retryDelay_, Pending::backoffRetry);
+                break;
+            case Attempt::never:
+                break;
         }
     };
     pendingWrite_ = delay > Duration::zero() ? loop_->asyncAfter(delay, std::move(write)) : loop_->async(std::move(write));
 }
 
-bool Preferences::writePending() {
-    if (changedKeys_.empty()) return true;
-    if (!file_ || !writable_) return false;
+Preferences::Attempt Preferences::writePending(Duration lockWait, bool atExit) {
+    if (changedKeys_.empty() && !rereadDue_) return Attempt::done;
+    if (!file_ || !writable_ || !rootMayWrite()) return Attempt::never;
 
     const std::filesystem::path folder = file_->parent_path();
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(folder, ec)) && values_.empty()) {
         changedKeys_.clear();  // only removals, and nothing on disk to remove them from
-        return true;
+        unwrittenChanges_ = 0;
+        rereadDue_ = false;
+        return Attempt::done;
     }
     std::filesystem::create_directories(folder, ec);
 
-    const FileLock lock(lockFile(*file_), lockClock(), lockWaitLimit);
-    reportLock(lock);
-    if (lock.busy()) return false;
+    const FileLock lock(lockFile(*file_), realClock(), lockWait);
+    reportLock(lock, atExit);
+    if (lock.busy()) return Attempt::lockBusy;
     DiskState disk;
-    if (!readDocument(disk)) return false;
+    const Attempt read = readDocument(disk);
+    rereadDue_ = read == Attempt::changing;
+    if (read != Attempt::done) return read;
     if (!disk.unchanged && disk.values) {
         // Someone else wrote: their keys win except the ones changed here.
         PreferenceDictionary merged = *disk.values;
@@ -398,7 +488,8 @@ bool Preferences::writePending() {
     const bool same = disk.values ? values_ == *disk.values : values_.empty();
     if (same && !disk.mustWrite) {
         changedKeys_.clear();
-        return true;
+        unwrittenChanges_ = 0;
+        return Attempt::done;
     }
 
     const auto writing = writePreferencesDocumentLeavingOut(values_);
@@ -406,14 +497,15 @@ bool Preferences::writePending() {
     if (auto error = writeFileAtomically(*file_, writing.text)) {
         if (!failing_) logLine("Tembrel: could not write preferences to " + file_->string() + ": " + *error);
         failing_ = true;
-        return false;
+        return Attempt::failed;
     }
     failing_ = false;
     knownBytes_ = writing.text;
     knownValues_ = values_;
     for (const auto& key : writing.leftOut) knownValues_.erase(key);
     changedKeys_.clear();
-    return true;
+    unwrittenChanges_ = 0;
+    return Attempt::done;
 }
 
 void Preferences::reportLeftOut(const std::vector<std::string>& keys) {

@@ -21,9 +21,15 @@ namespace tembrel {
 inline constexpr std::size_t maxPreferencesFileSize = 4 * 1024 * 1024;
 // With a run loop, writes come at most this often.
 inline constexpr Duration minimumWriteInterval = std::chrono::seconds(1);
-// How long a read or write waits for another process's lock before it goes
-// on from memory (a write is then tried again later).
+// With a run loop the lock is only tried, never waited for: while another
+// process holds it, the write is tried again this often.
+inline constexpr Duration lockRetryInterval = std::chrono::milliseconds(250);
+// At exit (flush, the destructor), and for every write without a run loop, how
+// long a write waits for another process's lock before it gives up.
 inline constexpr Duration lockWaitLimit = std::chrono::milliseconds(1500);
+// A document that cannot be read is read again after this pause before it is
+// set aside: another program rewriting it in place may be halfway through.
+inline constexpr Duration rereadPause = std::chrono::milliseconds(100);
 
 // The user's preferences domain: key -> PreferenceValue, main thread only.
 //
@@ -34,10 +40,14 @@ inline constexpr Duration lockWaitLimit = std::chrono::milliseconds(1500);
 // keys this domain changed since then, and replaces the file atomically. Keys
 // changed outside (another process, a hand edit) stay in the file and are
 // taken into memory at that point. A symbolic link at the path is written
-// through and the file keeps its permission bits. The lock is waited for at
-// most lockWaitLimit: when another process holds it longer, the start reads
-// the document without changing anything and a write is kept pending and
-// tried again (one log line while it lasts).
+// through and the file keeps its permission bits, except for root, which
+// follows no link there and uses no folder it does not own (see
+// RootOwnedPath.h): the file is then read when it can be and left as it is.
+// With a run loop the lock is never waited for: when another process holds
+// it, the start reads the document without changing anything and a write is
+// kept pending and tried every lockRetryInterval (one log line while it
+// lasts). Without a run loop, and at exit, a write waits at most
+// lockWaitLimit; what is still unwritten at exit is counted in one log line.
 //
 // A change updates memory at once. With a run loop, the write waits for the
 // loop's next turn, so the changes of one turn make one write, and comes at
@@ -56,12 +66,15 @@ inline constexpr Duration lockWaitLimit = std::chrono::milliseconds(1500);
 // same way, the rest are kept, and the document is rewritten without them at
 // once, so the copy is made once (also when text that is not UTF-8 was
 // replaced or a number beyond the double range dropped: see
-// PreferencesDocument.h). A document we may not read (permissions) is left
-// exactly as it is, and so is one that cannot be set aside, and one owned by
-// another user, directly or behind a link (never written through, also not
-// by root): the domain then runs from memory for this session, with the
-// values it could read. Our own temporary files left by a process killed
-// mid-write are removed when a persisted domain opens.
+// PreferencesDocument.h). Text that does not parse is read again after
+// rereadPause and set aside only when it reads the same. A document that
+// cannot be set aside (a full disk) is left as it is, no partial copy stays,
+// and the set-aside is tried again at the next write. A document we may not
+// read (permissions) is left exactly as it is, and so is one owned by another
+// user, directly or behind a link (never written through, also not by root):
+// the domain then runs from memory for this session, with the values it could
+// read. Our own temporary files left by a process killed mid-write are removed
+// when a persisted domain opens.
 //
 // Two kinds of read:
 // - Strict: boolValue ... dictionaryValue answer only when the key holds that
@@ -138,14 +151,26 @@ public:
 
 private:
     struct DiskState;
+    // How an attempt to write (or to read again) ended.
+    enum class Attempt {
+        done,      // nothing left pending
+        lockBusy,  // another process holds the lock: try again shortly
+        changing,  // the document did not read the same twice: read it again shortly
+        failed,    // an error (a full disk, say): try again later
+        never,     // not ours to write in this run
+    };
+    enum class Pending { write, shortRetry, backoffRetry };
 
-    void reportLock(const FileLock& lock);
+    bool rootMayWrite();
+    void reportLock(const FileLock& lock, bool atExit);
+    void reportUnwritten(Attempt attempt);
     const PreferenceValue* find(std::string_view key) const;
     void changed(std::string_view key);
     void load();
-    bool readDocument(DiskState& state);
-    bool writePending();
-    void scheduleWrite(Duration delay, bool isRetry);
+    Attempt readDocument(DiskState& state);
+    Attempt writePending(Duration lockWait, bool atExit = false);
+    Attempt writeAtExit();
+    void scheduleWrite(Duration delay, Pending kind);
     void reportLeftOut(const std::vector<std::string>& keys);
 
     std::optional<std::filesystem::path> file_;
@@ -154,14 +179,19 @@ private:
     bool writable_ = false;  // false for memory, or when the file on disk must not be replaced
     PreferenceDictionary values_;
     std::set<std::string, std::less<>> changedKeys_;  // set or removed here, not yet written
+    std::size_t unwrittenChanges_ = 0;                // sets and removals since the last write
     std::optional<std::string> knownBytes_;          // the file as last read or written; nullopt: none
     PreferenceDictionary knownValues_;                // what knownBytes_ holds
+    std::optional<std::string> unreadableBytes_;      // the last text that did not parse
+    bool rereadDue_ = false;  // the document was changing: read it again even with nothing to write
     std::shared_ptr<WorkItem> pendingWrite_;
-    bool pendingIsRetry_ = false;
+    Pending pendingKind_ = Pending::write;
     std::optional<TimePoint> lastWriteAt_;  // when the run loop last wrote
     Duration retryDelay_{};
     bool failing_ = false;  // the last write failed; logged once until one succeeds
+    bool asideFailing_ = false;  // the last set-aside failed; logged once until one succeeds
     bool lockBusyLogged_ = false;  // the lock was busy at the last try; logged once until it is taken
+    bool unwrittenReported_ = false;  // the exit line was logged and nothing changed since
     std::set<std::string, std::less<>> reportedKeys_;
 };
 

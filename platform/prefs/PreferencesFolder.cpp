@@ -20,4 +20,13 @@ std::optional<std::filesystem::path> preferencesFolder(const EnvironmentLookup& 
     return std::nullopt;
 }
 
+std::optional<std::filesystem::path> userCacheFolder(const EnvironmentLookup& environment) {
+    if (auto cache = environment("XDG_CACHE_HOME")) {
+        const std::filesystem::path folder = *cache;
+        if (folder.is_absolute()) return folder;
+    }
+    if (auto home = environment("HOME"); home && !home->empty()) return std::filesystem::path(*home) / ".cache";
+    return std::nullopt;
+}
+
 }  // namespace tembrel

@@ -19,4 +19,8 @@ std::optional<std::string> processEnvironment(const std::string& name);
 // one); nullopt when neither gives a folder.
 std::optional<std::filesystem::path> preferencesFolder(const EnvironmentLookup& environment = processEnvironment);
 
+// The user's cache folder by the same rules: "$XDG_CACHE_HOME", or
+// "$HOME/.cache"; nullopt when neither gives a folder.
+std::optional<std::filesystem::path> userCacheFolder(const EnvironmentLookup& environment = processEnvironment);
+
 }  // namespace tembrel

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -73,6 +77,28 @@ TEST(StoredSettings, CorruptFileIsMovedAsideAndKept) {
     EXPECT_EQ(asideCount, 1);
     Preferences reopened(dir.path());
     EXPECT_TRUE(AppSettings(reopened).autoDuckEnabled().value());
+}
+
+// With no older keys there is nothing to remove, so the start makes no write
+// at all: not even one that waits for another process's lock.
+TEST(StoredSettings, NoOlderKeysMeansNoWriteAtStart) {
+    test::TemporaryDirectory dir;
+    {
+        Preferences before(dir.path());
+        before.setBool("Tembrel.autoDuck", true);
+    }
+    test::VirtualTime vt;
+    Preferences defaults(dir.path(), vt.loop);
+    // Held as another process would hold it: a write at start would stay pending.
+    const int lock = ::open((dir.path() / "preferences.json.lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    CapturingLogSink log;
+    AppAudioPrefsStore store(defaults);
+    vt.advance(2.0);
+    EXPECT_TRUE(defaults.flush()) << "nothing was left to write";
+    EXPECT_TRUE(log.lines().empty());
+    ::close(lock);
 }
 
 // An id that is not UTF-8 (an executable name, a device UID from the audio

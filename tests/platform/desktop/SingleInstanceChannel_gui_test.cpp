@@ -3,6 +3,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -48,8 +50,10 @@ TEST(SingleInstanceChannel, TheSocketLivesOnlyInAFolderClosedToOthers) {
     const fs::path privateRuntime = makeFolder(tmp.path() / "runtime", 0700);
     const fs::path openRuntime = makeFolder(tmp.path() / "open", 0755);
     fs::create_directory_symlink(privateRuntime, tmp.path() / "link");
-    const fs::path fallbackParent = makeFolder(tmp.path() / "fallback", 0755);
-    const std::string fallback = (fallbackParent / ("tembrel-" + std::to_string(uid)) / "tembrel.socket").string();
+    // The cache folder need not exist yet: it is made inside the user's home.
+    const fs::path home = makeFolder(tmp.path() / "home", 0755);
+    const fs::path cache = home / ".cache";
+    const std::string fallback = (cache / "tembrel" / "tembrel.socket").string();
 
     struct Case {
         const char* name;
@@ -65,11 +69,12 @@ TEST(SingleInstanceChannel, TheSocketLivesOnlyInAFolderClosedToOthers) {
         {"unset", std::nullopt, fallback},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SingleInstanceChannel::socketPath(c.runtimeDir, uid, fallbackParent.string()), c.expected) << c.name;
+        EXPECT_EQ(SingleInstanceChannel::socketPath(c.runtimeDir, uid, cache), c.expected) << c.name;
     }
     struct stat info {};
-    ASSERT_EQ(::lstat((fallbackParent / ("tembrel-" + std::to_string(uid))).c_str(), &info), 0);
+    ASSERT_EQ(::lstat((cache / "tembrel").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(SingleInstanceChannel::socketPath(std::nullopt, uid, std::nullopt), std::nullopt) << "no home at all";
 }
 
 TEST(SingleInstanceChannel, AFallbackFolderOthersCanEnterIsNotUsed) {
@@ -93,12 +98,13 @@ TEST(SingleInstanceChannel, AFallbackFolderOthersCanEnterIsNotUsed) {
         {"a file", uid, [](const fs::path& f) { std::ofstream(f) << ""; }},
     };
     for (const Case& c : cases) {
-        const fs::path parent = makeFolder(tmp.path() / c.name, 0755);
-        const fs::path folder = parent / ("tembrel-" + std::to_string(c.uid));
+        if (c.uid != uid && uid != 0) continue;  // only root can give a folder to another user
+        const fs::path cache = makeFolder(tmp.path() / c.name, 0755);
+        ASSERT_EQ(::chown(cache.c_str(), c.uid, static_cast<gid_t>(-1)), 0) << c.name;
+        const fs::path folder = cache / "tembrel";
         c.make(folder);
         std::string refused;
-        EXPECT_EQ(SingleInstanceChannel::socketPath(std::nullopt, c.uid, parent.string(), &refused), std::nullopt)
-            << c.name;
+        EXPECT_EQ(SingleInstanceChannel::socketPath(std::nullopt, c.uid, cache, &refused), std::nullopt) << c.name;
         EXPECT_EQ(refused, folder.string() + " is not a folder of this user's alone") << c.name;
     }
 }
@@ -313,9 +319,10 @@ public:
         ::close(output_);
         ::close(input_);
     }
-    void begin() {
+    // False when the probe could not be told (it ended).
+    [[nodiscard]] bool begin() {
         const char go = '\n';
-        ASSERT_EQ(::write(input_, &go, 1), 1);
+        return ::write(input_, &go, 1) == 1;
     }
     Probe(const Probe&) = delete;
     Probe& operator=(const Probe&) = delete;
@@ -351,7 +358,7 @@ TEST(SingleInstanceProcesses, TwoStartsAtOnceOverAStaleSocketLeaveExactlyOneRunn
     {
         Probe killed(socket);
         ASSERT_EQ(killed.nextLine(), "ready");
-        killed.begin();
+        ASSERT_TRUE(killed.begin());
         ASSERT_EQ(killed.nextLine(), "running");
     }
     ASSERT_TRUE(fs::exists(socket)) << "a killed instance leaves its socket file";
@@ -360,8 +367,8 @@ TEST(SingleInstanceProcesses, TwoStartsAtOnceOverAStaleSocketLeaveExactlyOneRunn
         Probe b(socket);
         ASSERT_EQ(a.nextLine(), "ready");
         ASSERT_EQ(b.nextLine(), "ready");
-        a.begin();
-        b.begin();
+        ASSERT_TRUE(a.begin());
+        ASSERT_TRUE(b.begin());
         const std::string said[] = {a.nextLine(), b.nextLine()};
         int running = 0;
         for (const std::string& s : said) {
@@ -371,6 +378,38 @@ TEST(SingleInstanceProcesses, TwoStartsAtOnceOverAStaleSocketLeaveExactlyOneRunn
         ASSERT_EQ(running, 1) << "round " << round << ": " << said[0] << ", " << said[1];
         // The one running is killed as the first was: the next round starts over its stale socket.
     }
+}
+
+// Two starts, one after the other, with the shared temporary folder's
+// tembrel-<uid> taken by another user first: the second must still find the
+// first. /tmp is a private one here (a mount namespace of its own), so nothing
+// real is touched.
+TEST(SingleInstanceProcesses, AFolderPlantedInTheSharedTemporaryFolderLeavesOneCopy) {
+    test::ForkedChild child([]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0)
+            return "no private /tmp";
+        const fs::path planted = "/tmp/tembrel-" + std::to_string(::geteuid());
+        if (::mkdir(planted.c_str(), 0700) != 0 || ::chown(planted.c_str(), 65534, 65534) != 0)
+            return "could not plant the folder";
+        const fs::path home = makeFolder("/tmp/home", 0700);
+        ::setenv("HOME", home.c_str(), 1);
+        ::unsetenv("XDG_RUNTIME_DIR");
+        ::unsetenv("XDG_CACHE_HOME");
+
+        Probe first("--for-this-user");
+        if (first.nextLine() != "ready" || !first.begin()) return "the first start did not begin";
+        const std::string firstSaid = first.nextLine();
+        Probe second("--for-this-user");
+        if (second.nextLine() != "ready" || !second.begin()) return "the second start did not begin";
+        const std::string secondSaid = second.nextLine();
+        if (firstSaid != "running" || secondSaid != "broughtForward")
+            return "two copies: the first said " + firstSaid + ", the second " + secondSaid;
+        return "";
+    });
+    const std::string problems = child.wait();
+    if (problems == "no private /tmp") GTEST_SKIP() << "needs a mount namespace of its own (root)";
+    EXPECT_EQ(problems, "");
 }
 
 TEST(PeerCredentials, ThePeerOfALocalSocketRunsAsThisUser) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/core/Log.h"
 #include "platform/prefs/Preferences.h"
 #include "support/ForkedChild.h"
+#include "support/OrdinaryUser.h"
 #include "support/TemporaryDirectory.h"
 #include "support/TextFiles.h"
 
@@ -53,6 +55,10 @@ protected:
 };
 
 TEST_F(PreferencesFileSafety, WhatIsNotASmallRegularFileIsSetAsideWithoutBeingRead) {
+    // A link at the path is a user's own choice; root follows none (see below).
+    fs::permissions(temporary_.path(), fs::perms::all);
+    fs::remove_all(folder_);
+    const test::ActingAsOrdinaryUser user;
     struct Case {
         const char* name;
         std::function<void(const fs::path&)> make;
@@ -101,6 +107,10 @@ TEST_F(PreferencesFileSafety, WhatIsNotASmallRegularFileIsSetAsideWithoutBeingRe
 }
 
 TEST_F(PreferencesFileSafety, ALinkIsWrittenThroughAndTheFileKeepsItsMode) {
+    // An ordinary user's dotfiles; root follows no link (see below).
+    fs::permissions(temporary_.path(), fs::perms::all);
+    fs::remove_all(folder_);
+    const test::ActingAsOrdinaryUser user;
     const fs::path elsewhere = temporary_.path() / "dotfiles";
     fs::create_directories(elsewhere);
     struct Case {
@@ -228,7 +238,7 @@ TEST_F(PreferencesFileSafety, AnotherUsersFileIsNeverReplacedSetAsideOrWrittenTh
                 if (prefs.integerValue("Tembrel.openCount") != 2) problems += "not kept in memory; ";
                 if (prefs.flush()) problems += "flush reported a write; ";
                 const auto lines = log.lines();
-                if (lines.size() != 1 || lines[0].find("belongs to another user") == std::string::npos)
+                if (lines.size() != 1 || lines[0].find("left as it is") == std::string::npos)
                     problems += "expected one log line saying why, got " + std::to_string(lines.size()) + "; ";
                 return problems;
             },
@@ -248,6 +258,87 @@ TEST_F(PreferencesFileSafety, AnotherUsersFileIsNeverReplacedSetAsideOrWrittenTh
         }
         for (const auto& name : entries(folder_))
             EXPECT_EQ(name.find(".corrupt-"), std::string::npos) << name << ": nothing is set aside";
+    }
+}
+
+// Root owns every system file, so the owner of what a link leads to proves
+// nothing: as root, no link at the path or its folder is followed and no
+// folder of another user's is used, whatever is behind them.
+TEST_F(PreferencesFileSafety, RootFollowsNoLinkAndUsesNoFolderOfAnotherUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+    constexpr uid_t nobody = 65534;
+    const fs::path system = temporary_.path() / "system";  // root's own files
+    const fs::path userHome = temporary_.path() / "home";  // another user's folders
+    const std::string password = "root:x:0:0::/root:/bin/sh\n";
+    const std::string rootJson = R"({"Tembrel.autoDuck": true})";
+    struct Case {
+        const char* name;
+        fs::path folder;  // the preferences folder used
+        std::function<void()> make;
+        std::optional<bool> autoDuck;  // what is read
+    };
+    const Case cases[] = {
+        {"a link in another user's folder to a root-owned copy of a password file", userHome / "tembrel",
+         [&] {
+             writeText(system / "passwd", password);
+             fs::create_symlink(system / "passwd", userHome / "tembrel" / "preferences.json");
+         },
+         std::nullopt},
+        {"a link in another user's folder to a root-owned JSON file", userHome / "tembrel",
+         [&] {
+             writeText(system / "tembrel.json", rootJson);
+             fs::create_symlink(system / "tembrel.json", userHome / "tembrel" / "preferences.json");
+         },
+         true},
+        {"root's own file in another user's folder", userHome / "tembrel",
+         [&] { writeText(userHome / "tembrel" / "preferences.json", rootJson); }, true},
+        {"a dangling link in root's folder", folder_,
+         [&] { fs::create_symlink(system / "missing.json", file()); }, std::nullopt},
+        {"a linked folder", folder_,
+         [&] {
+             fs::remove_all(folder_);
+             writeText(system / "preferences.json", rootJson);
+             fs::create_directory_symlink(system, folder_);
+         },
+         true},
+        {"another user's folder with no file yet", userHome / "tembrel", [] {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& folder : {folder_, system, userHome}) {
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+        }
+        fs::create_directories(userHome / "tembrel");
+        ASSERT_EQ(::chown(userHome.c_str(), nobody, nobody), 0);
+        ASSERT_EQ(::chown((userHome / "tembrel").c_str(), nobody, nobody), 0);
+        c.make();
+        const auto before = [&](const fs::path& folder) {
+            std::map<std::string, std::string> contents;
+            for (const auto& entry : fs::directory_iterator(folder))
+                contents[entry.path().filename().string()] = readText(entry.path());
+            return contents;
+        };
+        const auto systemBefore = before(system);
+        const auto userBefore = before(userHome / "tembrel");
+        const auto ownBefore = before(temporary_.path() / "tembrel");
+        {
+            CapturingLogSink log;
+            Preferences prefs(c.folder, fixedStamp());
+            EXPECT_EQ(prefs.boolValue("Tembrel.autoDuck"), c.autoDuck) << "read where it may be read";
+            prefs.setInteger("Tembrel.openCount", 2);
+            EXPECT_EQ(prefs.integerValue("Tembrel.openCount"), 2) << "kept in memory";
+            EXPECT_FALSE(prefs.flush());
+            const auto lines = log.lines();
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find("left as it is"), std::string::npos) << lines[0];
+        }
+        EXPECT_EQ(before(system), systemBefore) << "nothing written, created or set aside";
+        EXPECT_EQ(before(userHome / "tembrel"), userBefore);
+        if (fs::is_directory(fs::symlink_status(temporary_.path() / "tembrel"))) {
+            EXPECT_EQ(before(temporary_.path() / "tembrel"), ownBefore);
+        }
+        EXPECT_FALSE(fs::exists(system / "missing.json")) << "a link's missing target is never made";
     }
 }
 

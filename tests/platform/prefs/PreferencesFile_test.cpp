@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +14,7 @@
 #include "platform/prefs/Preferences.h"
 #include "platform/prefs/PreferencesFolder.h"
 #include "support/FileSizeLimit.h"
+#include "support/ForkedChild.h"
 #include "support/TemporaryDirectory.h"
 #include "support/TextFiles.h"
 
@@ -224,6 +228,62 @@ TEST_F(PreferencesFile, DocumentThatCannotBeSetAsideIsNeverOverwritten) {
     EXPECT_TRUE(prefs.setBool("Tembrel.autoDuck", true));
     EXPECT_EQ(prefs.boolValue("Tembrel.autoDuck"), true);
     EXPECT_EQ(readText(file()), "not json");
+}
+
+// A full disk when a copy is to be set aside: no empty or partial copy is
+// left, and the session keeps writing once there is room again. The disk is a
+// small file system of the test's own (a mount namespace of its own).
+TEST_F(PreferencesFile, AFullDiskLeavesNoPartialCopyAndTheNextWriteLands) {
+    const fs::path disk = root_ / "disk";
+    fs::create_directories(disk);
+    const std::string text = R"({"Tembrel.autoDuck": true, "Tembrel.masterGain": 1e999, "Tembrel.notes": ")" +
+                             std::string(3000, 'x') + "\"}";
+    test::ForkedChild child([&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+            return "no private mount";
+        const fs::path folder = disk / "tembrel";
+        const fs::path file = folder / "preferences.json";
+        fs::create_directories(folder);
+        writeText(file, text);
+        const fs::path filler = disk / "filler";
+        {
+            std::ofstream out(filler, std::ios::binary);
+            const std::string block(4096, '\0');
+            while (out.write(block.data(), static_cast<std::streamsize>(block.size())) && out.flush()) {
+            }
+        }
+        const auto copies = [&] {
+            std::string found;
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                const std::string name = entry.path().filename().string();
+                if (name.find(".corrupt-") != std::string::npos)
+                    found += name + " (" + std::to_string(fs::file_size(entry.path())) + " bytes) ";
+            }
+            return found;
+        };
+        std::string problems;
+        CapturingLogSink log;
+        Preferences prefs(folder, fixedStamp());
+        if (prefs.boolValue("Tembrel.autoDuck") != true) problems += "the readable values were not kept; ";
+        if (!copies().empty()) problems += "left on a full disk: " + copies() + "; ";
+        if (log.lines().size() != 1) problems += std::to_string(log.lines().size()) + " log lines, not one; ";
+        prefs.setInteger("Tembrel.openCount", 1);
+        if (!copies().empty()) problems += "left by the next write: " + copies() + "; ";
+        if (readText(file) != text) problems += "the document was replaced before its copy was made; ";
+
+        fs::remove(filler);  // room again
+        prefs.setInteger("Tembrel.openCount", 2);
+        if (readText(folder / "preferences.json.corrupt-20240101T000000Z") != text)
+            problems += "no whole copy once there is room: " + copies() + "; ";
+        const Preferences reopened(folder);
+        if (reopened.integerValue("Tembrel.openCount") != 2 || reopened.boolValue("Tembrel.autoDuck") != true)
+            problems += "the later write did not land; ";
+        return problems;
+    });
+    const std::string problems = child.wait();
+    if (problems == "no private mount") GTEST_SKIP() << "needs a mount namespace of its own (root)";
+    EXPECT_EQ(problems, "");
 }
 
 struct FolderCase {

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
+#include <iostream>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <thread>
@@ -14,6 +17,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/prefs/Preferences.h"
+#include "platform/prefs/PreferencesDocument.h"
 #include "support/ForkedChild.h"
 #include "support/TemporaryDirectory.h"
 #include "support/TextFiles.h"
@@ -143,6 +147,122 @@ TEST(PreferencesProcesses, ALockHeldByAnotherProcessStallsNeitherTheStartNorTheC
     const Preferences reread(folder);
     EXPECT_EQ(reread.integerValue("Tembrel.openCount"), 7);
     EXPECT_EQ(reread.boolValue("Tembrel.autoDuck"), true);
+}
+
+// Another process holding the preferences lock until let go.
+class LockHolder {
+public:
+    explicit LockHolder(const std::filesystem::path& lockFile) {
+        if (::pipe(ready_) != 0 || ::pipe(release_) != 0) throw std::runtime_error("pipe failed");
+        child_ = std::make_unique<test::ForkedChild>([this, lockFile]() -> std::string {
+            ::close(ready_[0]);
+            ::close(release_[1]);
+            const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return "could not take the lock";
+            if (::write(ready_[1], "r", 1) != 1) return "could not say so";
+            // Until told, or until this process ends and the pipe closes.
+            pollfd released{release_[0], POLLIN, 0};
+            ::poll(&released, 1, -1);
+            return "";
+        });
+        ::close(ready_[1]);
+        ::close(release_[0]);
+        char c = 0;
+        if (::read(ready_[0], &c, 1) != 1) throw std::runtime_error("the holder did not take the lock");
+        ::close(ready_[0]);
+    }
+    ~LockHolder() { release(); }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+    // Returns once the holder has ended, so the lock is free.
+    std::string release() {
+        if (!child_) return "";
+        ::close(release_[1]);
+        const std::string problems = child_->wait();
+        child_.reset();
+        return problems;
+    }
+
+private:
+    int ready_[2] = {-1, -1};
+    int release_[2] = {-1, -1};
+    std::unique_ptr<test::ForkedChild> child_;
+};
+
+TEST(PreferencesProcesses, TheMainThreadNeverWaitsForALockAnotherProcessHolds) {
+    using std::chrono::steady_clock;
+    using Ms = std::chrono::duration<double, std::milli>;
+    test::TemporaryDirectory dir;
+    const std::filesystem::path folder = dir.path() / "tembrel";
+    const std::filesystem::path file = folder / "preferences.json";
+    {
+        Preferences before(folder);
+        before.setBool("Tembrel.autoDuck", true);
+    }
+    // Read as it is, without taking the lock.
+    const auto written = [&](int n) {
+        const auto values = readPreferencesDocument(test::readText(file)).values;
+        const auto it = values.find("Tembrel.openCount");
+        return it != values.end() && it->second == PreferenceValue(n);
+    };
+
+    SteadyClock clock;
+    RunLoop loop(clock);
+    CapturingLogSink log;
+    steady_clock::duration longest{};
+    // Each call the main thread makes; the real clock bounds how long it took.
+    const auto timed = [&](const std::function<void()>& call) {
+        const auto start = steady_clock::now();
+        call();
+        longest = std::max(longest, steady_clock::now() - start);
+    };
+    auto holder = std::make_unique<LockHolder>(folder / "preferences.json.lock");
+    std::unique_ptr<Preferences> prefs;
+    timed([&] { prefs = std::make_unique<Preferences>(folder, loop); });
+    EXPECT_EQ(prefs->boolValue("Tembrel.autoDuck"), true) << "what is there is read while it is locked";
+    for (int i = 1; i <= 100; ++i) {  // a second and a half of changes, as a drag makes them
+        timed([&] { prefs->setInteger("Tembrel.openCount", i); });
+        timed([&] { loop.runUntilIdle(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        timed([&] { loop.runUntilIdle(); });
+    }
+    // The program runs on without changes while the lock stays held, long
+    // enough for a growing retry delay to have grown.
+    const auto lastChange = steady_clock::now();
+    while (steady_clock::now() - lastChange < std::chrono::seconds(6)) {
+        timed([&] { loop.runUntilIdle(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // Flushed now: the holder started below is a fork of this process.
+    std::cout << "  longest main-thread call with the lock held: " << Ms(longest).count() << " ms" << std::endl;
+    EXPECT_LT(longest, std::chrono::milliseconds(50));
+    EXPECT_FALSE(written(100));
+
+    ASSERT_EQ(holder->release(), "");
+    const auto released = steady_clock::now();
+    longest = {};
+    while (!written(100) && steady_clock::now() - released < std::chrono::seconds(30)) {
+        timed([&] { loop.runUntilIdle(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const auto landed = steady_clock::now() - released;
+    std::cout << "  from the lock's release to the write: " << Ms(landed).count() << " ms (the write itself, "
+              << "with its flushes to disk: " << Ms(longest).count() << " ms)" << std::endl;
+    EXPECT_TRUE(written(100));
+    EXPECT_LT(landed, std::chrono::seconds(1));
+
+    // At exit the lock is held again: the changes it keeps from the file are counted, not promised.
+    holder = std::make_unique<LockHolder>(folder / "preferences.json.lock");
+    for (int i = 101; i <= 150; ++i) prefs->setInteger("Tembrel.openCount", i);
+    log.clear();
+    EXPECT_FALSE(prefs->flush());
+    prefs.reset();
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("50 changes (to 1 key) could not be written"), std::string::npos) << lines[0];
+    ASSERT_EQ(holder->release(), "");
+    EXPECT_TRUE(written(100));
 }
 
 }  // namespace

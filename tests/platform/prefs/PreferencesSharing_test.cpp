@@ -167,5 +167,48 @@ TEST_F(PreferencesSharing, AFailedWriteIsNotLostWhenNoChangeFollows) {
     }
 }
 
+// Another program rewriting the file in place (truncate, then write) can be
+// caught halfway; what does not parse is looked at again before it is set aside.
+TEST_F(PreferencesSharing, AFileCaughtHalfRewrittenIsReadAgainBeforeItIsSetAside) {
+    const std::string whole = R"({"Tembrel.autoDuck": true, "Tembrel.openCount": 3})";
+    const std::string half = whole.substr(0, whole.size() / 2);
+    struct Case {
+        const char* name;
+        std::string afterThePause;
+        bool setAside;
+    };
+    const Case cases[] = {
+        {"the rewrite finishes", whole, false},
+        {"it stays broken", half, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_.path());
+        fs::create_directories(dir_.path());
+        writeText(file(), half);
+        const auto copies = [&] {
+            int n = 0;
+            for (const auto& entry : fs::directory_iterator(dir_.path()))
+                n += entry.path().filename().string().find(".corrupt-") != std::string::npos;
+            return n;
+        };
+        CapturingLogSink log;
+        auto prefs = open(Writes::nextTurn);
+        EXPECT_EQ(copies(), 0) << "not at the first look";
+        writeText(file(), c.afterThePause);
+        vt_.advance(0.5);
+        EXPECT_EQ(copies(), c.setAside ? 1 : 0);
+        EXPECT_EQ(log.lines().size(), c.setAside ? 1u : 0u);
+        if (!c.setAside) {
+            EXPECT_EQ(prefs->integerValue("Tembrel.openCount"), 3) << "taken in once it reads";
+            EXPECT_EQ(readText(file()), whole) << "left as the other program wrote it";
+        }
+        prefs->setBool("Tembrel.autoDuck", false);
+        vt_.advance(1.5);
+        EXPECT_EQ(reopened().boolValue("Tembrel.autoDuck"), false);
+        EXPECT_EQ(reopened().integerValue("Tembrel.openCount"), c.setAside ? std::nullopt : std::optional<std::int64_t>(3));
+    }
+}
+
 }  // namespace
 }  // namespace tembrel
