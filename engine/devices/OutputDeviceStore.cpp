@@ -71,10 +71,10 @@ void OutputDeviceStore::setAutoSwitchToBluetooth(bool on) {
 }
 
 void OutputDeviceStore::refreshDevices(bool isInitial) {
-    // The server going away or coming back is told as a change of the device list.
-    const bool serverRunning = readServerIsRunning(hardware_);
     auto ids = readDeviceList(hardware_);
     if (!ids) return;
+    // The server going away or coming back is told as a change of the device list.
+    const bool serverRunning = readServerIsRunning(hardware_);
 
     std::vector<OutputDevice> devices;
     for (AudioObjectID id : *ids) {

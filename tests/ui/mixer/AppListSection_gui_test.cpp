@@ -327,6 +327,7 @@ TEST_F(SectionFixture, AnEmptyListShowsTheEmptyTextAndStillTheDrawer) {
     test::saveScreenshot(screen, "rows-empty-blue-light");
 
     // The audio server goes away and comes back: the one line says why the list is empty.
+    rig.devices->startListening();
     rig.hw.setServerRunning(false);
     rig.vt.runUntilIdle();
     EXPECT_TRUE(s.emptyTextShown());
