@@ -52,6 +52,11 @@ AudioStatus writeSystemDefaultDevice(AudioHardware& hw, std::uint32_t selector, 
     return writeUInt32(hw, kSystemObject, {selector}, device);
 }
 
+bool readServerIsRunning(AudioHardware& hw) {
+    std::uint32_t running = 1;
+    return readUInt32(hw, kSystemObject, {kServerIsRunningProperty}, running) != kAudioOK || running != 0;
+}
+
 bool hasSettableOutputVolume(AudioHardware& hw, AudioObjectID device, std::uint32_t element) {
     const PropertyAddress address{kVolumeScalarProperty, kScopeOutput, element};
     bool has = false;

@@ -34,6 +34,10 @@ std::optional<AudioObjectID> translateUIDToDevice(AudioHardware& hw, const std::
 std::optional<AudioObjectID> readSystemDefaultDevice(AudioHardware& hw, std::uint32_t selector);
 AudioStatus writeSystemDefaultDevice(AudioHardware& hw, std::uint32_t selector, AudioObjectID device);
 
+// 'srun' on the system object: whether the audio server answers. Hardware
+// that cannot tell (the read fails) is running.
+bool readServerIsRunning(AudioHardware& hw);
+
 // Whether the device has a settable volume scalar on the output scope for the
 // element; a failing call counts as no.
 bool hasSettableOutputVolume(AudioHardware& hw, AudioObjectID device, std::uint32_t element);

@@ -35,6 +35,7 @@ OutputDeviceStore::OutputDeviceStore(AudioHardware& hardware, Preferences& defau
       selectedDeviceUID_(defaults.stringForKey(selectionKey)),
       defaultDeviceUID_(defaults.stringForKey(defaultKey)),
       nicknames_(storedNicknames(defaults)),
+      audioServerRunning_(readServerIsRunning(hardware)),
       autoSwitchToBluetooth_(defaults.boolValue(autoSwitchKey).value_or(true)) {}
 
 std::shared_ptr<OutputDeviceStore> OutputDeviceStore::create(AudioHardware& hardware, Preferences& defaults,
@@ -72,6 +73,8 @@ void OutputDeviceStore::setAutoSwitchToBluetooth(bool on) {
 void OutputDeviceStore::refreshDevices(bool isInitial) {
     auto ids = readDeviceList(hardware_);
     if (!ids) return;
+    // The server going away or coming back is told as a change of the device list.
+    const bool serverRunning = readServerIsRunning(hardware_);
 
     std::vector<OutputDevice> devices;
     for (AudioObjectID id : *ids) {
@@ -94,7 +97,8 @@ void OutputDeviceStore::refreshDevices(bool isInitial) {
 
     // Applied on a later turn even though we are on the main thread already;
     // the queued work holds the store until it has run.
-    loop_.async([self = shared_from_this(), devices = std::move(devices), isInitial]() mutable {
+    loop_.async([self = shared_from_this(), devices = std::move(devices), isInitial, serverRunning]() mutable {
+        if (serverRunning != self->audioServerRunning_.value()) self->audioServerRunning_ = serverRunning;
         self->applyDeviceList(std::move(devices), isInitial);
     });
 }

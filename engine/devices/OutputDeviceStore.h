@@ -44,6 +44,9 @@ public:
     const Published<std::optional<std::string>>& defaultDeviceUID() const { return defaultDeviceUID_; }
     const Published<std::map<std::string, std::string>>& nicknames() const { return nicknames_; }
     const Published<bool>& autoSwitchToBluetooth() const { return autoSwitchToBluetooth_; }
+    // Whether the audio server answers; published, when that changes, with the next device
+    // list. Its devices stay listed while it is away: an outage is no device change.
+    const Published<bool>& audioServerRunning() const { return audioServerRunning_; }
     // Fired when the system default output changes.
     PassthroughSubject<Void>& systemDefaultOutputChanged() { return systemDefaultOutputChanged_; }
 
@@ -96,6 +99,7 @@ private:
     // Tokens of the listeners that were added; they name exactly those for removal.
     std::optional<PropertyListenerToken> defaultOutputListener_;
     std::optional<PropertyListenerToken> deviceListListener_;
+    Published<bool> audioServerRunning_;
     Published<bool> autoSwitchToBluetooth_;
     bool hasEstablishedDeviceBaseline_ = false;
     std::shared_ptr<WorkItem> pendingVerifyWorkItem_;

@@ -46,6 +46,7 @@ ProcessTapManager::~ProcessTapManager() {
     // The hardware objects would otherwise outlive their owner.
     if (refreshTimer_) refreshTimer_->invalidate();
     if (duckTimer_) duckTimer_->invalidate();
+    endRecovery();
     teardownAllTaps();
 }
 
@@ -84,6 +85,10 @@ void ProcessTapManager::start() {
             if (auto self = weak.lock()) self->updateDucking();
         },
         TimerMode::defaultMode);
+    serverSubscription_ =
+        outputDeviceStore_->audioServerRunning().publisher().removeDuplicates().dropFirst().sink([weak](bool running) {
+            if (auto self = weak.lock()) self->audioServerChanged(running);
+        });
 }
 
 void ProcessTapManager::stop() {
@@ -91,6 +96,8 @@ void ProcessTapManager::stop() {
     refreshTimer_.reset();
     if (duckTimer_) duckTimer_->invalidate();
     duckTimer_.reset();
+    serverSubscription_.cancel();
+    endRecovery();
     teardownAllTaps();
 }
 

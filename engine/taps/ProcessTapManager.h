@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,7 +35,8 @@ namespace tembrel {
 // The implementation is split by concern: ProcessTapManager.cpp (lifecycle),
 // ProcessTapManagerTaps.cpp (one tap's chain), ProcessTapManagerList.cpp
 // (discovery and the lists), ProcessTapManagerControls.cpp and
-// ProcessTapManagerDucking.cpp.
+// ProcessTapManagerDucking.cpp and ProcessTapManagerRecovery.cpp (the taps
+// through a loss of the audio server).
 class ProcessTapManager : public std::enable_shared_from_this<ProcessTapManager> {
 public:
     static constexpr const char* pinnedKey = "Tembrel.pinnedBundleIDs";
@@ -42,6 +44,10 @@ public:
     static constexpr double refreshInterval = 2.0;
     static constexpr double duckInterval = 0.2;
     static constexpr double aliveTimeout = 1.0;
+    // After the audio server is back, its applications reconnect one by one: for this
+    // long, those whose taps died are looked for at this pace, not at the refresh's.
+    static constexpr double recoveryWindow = 5.0;
+    static constexpr double recoveryInterval = 0.05;
 
     // Builds the manager with no taps and no timers and cleans the stored lists.
     static std::shared_ptr<ProcessTapManager> create(
@@ -61,8 +67,8 @@ public:
     std::optional<TimePoint> lastCallActivity() const { return lastCallActivity_; }
 
     // --- lifecycle ---
-    void start();   // first refresh, then the refresh and ducking timers
-    void stop();    // ends both timers and tears down every tap
+    void start();   // first refresh, then the refresh and ducking timers; follows the audio server
+    void stop();    // ends the timers and tears down every tap
     void rebuildAllTaps();
 
     // --- one tap's chain ---
@@ -112,6 +118,10 @@ private:
                       ResponsibilityFunction responsibility);
 
     void cleanStoredLists();
+    // The audio server went away (its taps died: they go now) or is back (they are made again).
+    void audioServerChanged(bool running);
+    void recoverDeadTaps();
+    void endRecovery();
     void teardownAllTaps();
     // The text elements of a stored array; anything else reads as absent.
     std::vector<std::string> storedTextArray(const char* key) const;
@@ -139,6 +149,11 @@ private:
     std::optional<TimePoint> lastCallActivity_;
     Preferences& defaults_;
     std::unordered_map<std::int32_t, DisplayInfo> displayInfoCache_;
+    // Processes whose taps died with the audio server, until they are tapped again or exit.
+    std::set<std::int32_t> awaitedPIDs_;
+    Cancellable serverSubscription_;
+    std::shared_ptr<Timer> recoveryTimer_;
+    TimePoint recoveryUntil_{};
 
     AudioHardware& hardware_;
     Workspace& workspace_;

@@ -75,7 +75,10 @@ void ProcessTapManager::refreshProcesses() {
         if (readUInt32(hardware_, tap.aggregateDeviceID, {kDeviceIsAliveProperty}, alive) == kAudioOK && alive == 0)
             dead.push_back(pid);
     }
-    for (std::int32_t pid : dead) teardownTap(pid);
+    for (std::int32_t pid : dead) {
+        teardownTap(pid);
+        awaitedPIDs_.insert(pid);
+    }
 
     for (std::int32_t pid : audioOutputPIDs()) {
         if (pid == own || taps_.contains(pid)) continue;

@@ -29,6 +29,10 @@ inline constexpr std::uint32_t kDevicesProperty = fourCC("dev#");             //
 inline constexpr std::uint32_t kTranslateUIDToDeviceProperty = fourCC("uidd"); // qualifier: UID text
 inline constexpr std::uint32_t kDefaultOutputDeviceProperty = fourCC("dOut");
 inline constexpr std::uint32_t kDefaultSystemOutputDeviceProperty = fourCC("sOut");
+// uint32 flag: the audio server answers. While it does not, the devices last
+// seen stay listed (not alive) and nothing can be tapped. A change is also told
+// to the device-list ('dev#') listeners.
+inline constexpr std::uint32_t kServerIsRunningProperty = fourCC("srun");
 // Process objects.
 inline constexpr std::uint32_t kProcessPIDProperty = fourCC("ppid");         // int32
 inline constexpr std::uint32_t kProcessIsRunningOutputProperty = fourCC("piro"); // uint32 flag

@@ -62,11 +62,10 @@ inline void writeSineWav(const std::filesystem::path& path, double frequency, fl
 // Records what a sink plays from its monitor, as stereo 32-bit float WAV, while it lives.
 class MonitorRecorder {
 public:
-    MonitorRecorder(const PipeWireDaemon& daemon, const std::string& sink)
+    // untilConnected: made while the daemon is away, it tries again until it can record.
+    MonitorRecorder(const PipeWireDaemon& daemon, const std::string& sink, bool untilConnected = false)
         : path_(daemon.folder() / ("monitor-" + sink + "-" + std::to_string(++count_) + ".wav")),
-          process_(daemon.spawn({"pw-record", "--target", sink, "-P",
-                                 "{ stream.capture.sink=true node.dont-reconnect=true }", "--format", "f32",
-                                 "--channels", "2", "--rate", "48000", path_.string()})) {}
+          process_(daemon.spawn(command(sink, untilConnected))) {}
 
     // Frames written so far (from the file's size: the recording grows all the time,
     // and reading it whole at every change would cost more the longer it runs).
@@ -128,6 +127,13 @@ public:
     }
 
 private:
+    std::vector<std::string> command(const std::string& sink, bool untilConnected) const {
+        std::vector<std::string> argv = {"pw-record", "--target", sink, "-P",
+                                         "{ stream.capture.sink=true node.dont-reconnect=true }", "--format", "f32",
+                                         "--channels", "2", "--rate", "48000", path_.string()};
+        if (untilConnected) argv.insert(argv.begin(), {"sh", "-c", "until \"$0\" \"$@\"; do sleep 0.02; done"});
+        return argv;
+    }
     std::vector<char> readRange(std::size_t offset, std::size_t length) const {
         std::ifstream in(path_, std::ios::binary);
         std::vector<char> bytes(length);

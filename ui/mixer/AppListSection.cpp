@@ -58,8 +58,8 @@ AppListSection::AppListSection(MixerStores stores, std::function<ThemeLook()> th
     emptyBox_ = new QWidget(this);
     auto* emptyLayout = new QVBoxLayout(emptyBox_);
     emptyLayout->setContentsMargins(0, 8, 0, 8);
-    emptyLayout->addWidget(new StyledText(tr("No apps are currently playing audio."), systemFont(11),
-                                          StyledText::Style::secondary, emptyBox_));
+    emptyText_ = new StyledText({}, systemFont(11), StyledText::Style::secondary, emptyBox_);
+    emptyLayout->addWidget(emptyText_);
     stack->addWidget(emptyBox_);
 
     drawer_ = new PinnedDrawerView(
@@ -80,6 +80,9 @@ AppListSection::AppListSection(MixerStores stores, std::function<ThemeLook()> th
     subscriptions_.insert(stores_.outputDeviceStore->availableDevices().sink([this](const auto&) {
         ++generation_;
         syncAll();
+    }));
+    subscriptions_.insert(stores_.outputDeviceStore->audioServerRunning().sink([this](bool running) {
+        emptyText_->setText(QString::fromStdString(AppListLayout::emptyText(running)));
     }));
     subscriptions_.insert(stores_.settings->showSoundControls().sink([this](bool) {
         ++generation_;
@@ -188,6 +191,7 @@ std::vector<AppRowView*> AppListSection::rows() const {
 
 bool AppListSection::hintShown() const { return !hint_->isHidden(); }
 bool AppListSection::emptyTextShown() const { return !emptyBox_->isHidden(); }
+QString AppListSection::emptyText() const { return emptyText_->text(); }
 
 QMimeData* AppListSection::beginRowDrag(std::int32_t pid) { return makeDragPayload(controller_->appRowDragItem(pid)); }
 void AppListSection::endRowDrag() { controller_->appRowDragEnded(); }

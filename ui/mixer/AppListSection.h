@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -44,6 +45,7 @@ public:
     std::vector<AppRowView*> rows() const;
     bool hintShown() const;
     bool emptyTextShown() const;
+    QString emptyText() const;
 
     // Drags, as the handles start and end them; public so tests can play a drag
     // without the platform's drag loop.
@@ -66,6 +68,7 @@ private:
     QVBoxLayout* rowsLayout_;
     StyledText* hint_;
     QWidget* emptyBox_;
+    StyledText* emptyText_;
     PinnedDrawerView* drawer_;
     std::unordered_map<std::int32_t, AppRowView*> rowViews_;
     std::vector<std::int32_t> order_;

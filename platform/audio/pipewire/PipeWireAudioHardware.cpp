@@ -1,6 +1,7 @@
 #include "platform/audio/pipewire/PipeWireAudioHardware.h"
 
 #include <algorithm>
+#include <set>
 
 #include "platform/core/Log.h"
 
@@ -10,7 +11,8 @@ namespace {
 
 bool isSystemSelector(std::uint32_t selector) {
     return selector == kDevicesProperty || selector == kProcessObjectListProperty ||
-           selector == kDefaultOutputDeviceProperty || selector == kDefaultSystemOutputDeviceProperty;
+           selector == kDefaultOutputDeviceProperty || selector == kDefaultSystemOutputDeviceProperty ||
+           selector == kServerIsRunningProperty;
 }
 
 }  // namespace
@@ -99,13 +101,20 @@ std::vector<std::int32_t> PipeWireAudioHardware::playingPIDsLocked() const {
 
 std::vector<const GraphNode*> PipeWireAudioHardware::sinksLocked() const {
     std::vector<const GraphNode*> sinks;
-    if (retainingDevices_) {
-        for (const GraphNode& node : retainedSinks_) sinks.push_back(&node);
-        return sinks;
+    std::set<std::string> live;
+    for (const auto& [id, node] : connection_->graph().nodes) {
+        if (!node.isSink() || node.name().empty()) continue;
+        sinks.push_back(&node);
+        live.insert(node.name());
     }
-    for (const auto& [id, node] : connection_->graph().nodes)
-        if (node.isSink() && !node.name().empty()) sinks.push_back(&node);
+    for (const GraphNode& node : retainedSinks_)
+        if (!live.contains(node.name())) sinks.push_back(&node);
     return sinks;
+}
+
+bool PipeWireAudioHardware::isRetainedLocked(const GraphNode& sink) const {
+    return std::any_of(retainedSinks_.begin(), retainedSinks_.end(),
+                       [&](const GraphNode& kept) { return &kept == &sink; });
 }
 
 const GraphNode* PipeWireAudioHardware::sinkLocked(AudioObjectID device) const {
@@ -134,8 +143,9 @@ AudioObjectID PipeWireAudioHardware::deviceForUIDLocked(const std::string& uid) 
 }
 
 AudioObjectID PipeWireAudioHardware::defaultDeviceLocked() const {
-    const std::optional<std::string> name =
-        retainingDevices_ ? retainedDefault_ : connection_->graph().defaultSinkName();
+    // Until the daemon is back and has named its default, the one it had stands.
+    std::optional<std::string> name = connection_->graph().defaultSinkName();
+    if (!name) name = retainedDefault_;
     return name ? deviceForUIDLocked(*name) : kUnknownObject;
 }
 
@@ -318,31 +328,32 @@ void PipeWireAudioHardware::metadataChanged(std::uint32_t subject, const std::st
 
 void PipeWireAudioHardware::connectionLost() {
     if (!connection_) return;
-    // Until the daemon is back (or the wait runs out) its devices stay listed as they were.
+    // However long the daemon stays away its devices stay listed as they were, not alive:
+    // an outage is no device change (nothing new when it is back, nothing lost meanwhile).
+    // Those kept from an earlier loss and not back yet are kept again.
     const PipeWireGraph& graph = connection_->graph();
-    retainedSinks_.clear();
-    for (const auto& [id, node] : graph.nodes) {
-        if (!node.isSink() || node.name().empty()) continue;
-        GraphNode kept = node;
+    std::vector<GraphNode> kept;
+    for (const GraphNode* sink : sinksLocked()) {
+        GraphNode copy = *sink;
         // The transport comes from the parent device, which goes with the mirror.
-        if (const std::optional<std::uint32_t> device = node.deviceID()) {
+        if (const std::optional<std::uint32_t> device = sink->deviceID()) {
             if (auto it = graph.devices.find(*device); it != graph.devices.end())
                 for (const char* key : {"device.api", "device.bus", "api.bluez5.profile"})
                     if (auto value = it->second.find(key); value != it->second.end())
-                        kept.props.try_emplace(key, value->second);
-            kept.props.erase("device.id");
+                        copy.props.try_emplace(key, value->second);
+            copy.props.erase("device.id");
         }
-        retainedSinks_.push_back(std::move(kept));
+        kept.push_back(std::move(copy));
     }
-    retainedDefault_ = graph.defaultSinkName();
-    retainingDevices_ = true;
+    retainedSinks_ = std::move(kept);
+    if (std::optional<std::string> name = graph.defaultSinkName()) retainedDefault_ = std::move(name);
     mainQueue_.post([this, alive = std::weak_ptr<bool>(alive_)] {
         if (alive.expired()) return;
         if (retainedExpiry_) retainedExpiry_->cancel();
-        retainedExpiry_ = mainQueue_.asyncAfter(seconds(kRetainedDevicesSeconds), [this, alive] {
-            if (!alive.expired()) expireRetainedDevices();
-        });
+        retainedExpiry_.reset();
     });
+    notifyLocked(kServerIsRunningProperty);
+    notifyLocked(kDevicesProperty);  // listed as before, but no longer alive
     // The streams die with the core; the procs stay until the engine destroys them.
     for (auto& [id, aggregate] : aggregates_) {
         if (aggregate.streams) aggregate.streams->setBlock(nullptr);
@@ -357,9 +368,11 @@ void PipeWireAudioHardware::connectionLost() {
 
 void PipeWireAudioHardware::expireRetainedDevices() {
     PipeWireLock lock(*connection_);
-    if (!retainingDevices_) return;
-    logLine("PipeWire: the daemon did not come back; its devices are gone");
-    retainingDevices_ = false;
+    // Gone again meanwhile: they stay until it is back.
+    if (!connection_->isConnected() || (retainedSinks_.empty() && !retainedDefault_)) return;
+    for (const GraphNode& sink : retainedSinks_)
+        if (!connection_->graph().nodeWithName(sink.name()))
+            logLine("PipeWire: " + sink.name() + " did not come back with the daemon");
     retainedSinks_.clear();
     retainedDefault_.reset();
     assignIDsLocked();
@@ -367,13 +380,17 @@ void PipeWireAudioHardware::expireRetainedDevices() {
 
 void PipeWireAudioHardware::connectionRestored() {
     if (!connection_) return;
-    // The mirror is complete again: the devices are the live ones from here on.
-    retainingDevices_ = false;
-    retainedSinks_.clear();
-    retainedDefault_.reset();
-    // The engine rebuilds its taps when it hears the device list changed.
+    // The mirror is complete again: the live devices count from here on. A device the session
+    // manager has not brought back yet stays listed a while; then it goes as any device would.
+    notifyLocked(kServerIsRunningProperty);
     notifyLocked(kDevicesProperty);
-    notifyLocked(kDefaultOutputDeviceProperty);
+    mainQueue_.post([this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.expired()) return;
+        if (retainedExpiry_) retainedExpiry_->cancel();
+        retainedExpiry_ = mainQueue_.asyncAfter(seconds(kRetainedDevicesSeconds), [this, alive] {
+            if (!alive.expired()) expireRetainedDevices();
+        });
+    });
 }
 
 // --- listeners ---

@@ -39,10 +39,11 @@ namespace tembrel {
 //
 // Called on the main thread; listener blocks are posted to the main queue.
 // The daemon going away is survived: the connection retries and the taps'
-// streams are gone until the engine rebuilds them. Meanwhile the sinks and the
-// default last seen stay listed, not alive, so that a restart does not look
-// like every device being unplugged and plugged in again; only when the
-// daemon stays away for kRetainedDevicesSeconds does the list empty.
+// streams are gone until the engine rebuilds them. Meanwhile, however long it
+// stays away, the sinks and the default last seen stay listed, not alive, so
+// that an outage does not look like every device being unplugged and plugged
+// in again; once it is back, one that has not come back with it goes after
+// kRetainedDevicesSeconds. kServerIsRunningProperty tells whether it answers.
 class PipeWireAudioHardware final : public AudioHardware, private PipeWireGraphObserver {
 public:
     // Connects to the user's daemon; nullptr, after one log line, when none answers.
@@ -51,6 +52,8 @@ public:
     PipeWireAudioHardware(const PipeWireAudioHardware&) = delete;
     PipeWireAudioHardware& operator=(const PipeWireAudioHardware&) = delete;
 
+    // How long after the daemon is back a device it had before stays listed, not alive,
+    // while the session manager brings its devices back.
     static constexpr int kRetainedDevicesSeconds = 5;
 
     bool isConnected() const;
@@ -154,6 +157,8 @@ private:
     std::vector<std::int32_t> playingPIDsLocked() const;
     std::vector<const GraphNode*> sinksLocked() const;
     const GraphNode* sinkLocked(AudioObjectID device) const;
+    // Whether a listed sink is one kept from before a loss of the daemon.
+    bool isRetainedLocked(const GraphNode& sink) const;
     std::optional<std::int32_t> pidOfProcessLocked(AudioObjectID process) const;
     AudioObjectID deviceForUIDLocked(const std::string& uid) const;
     AudioObjectID defaultDeviceLocked() const;
@@ -161,7 +166,7 @@ private:
     const Aggregate* aggregateLocked(AudioObjectID device) const;
     void assignIDsLocked();
     void notifyLocked(std::uint32_t selector);
-    // Lets go of the devices kept from before a loss of the daemon (main thread).
+    // Lets go of the devices kept from before a loss of the daemon that are not back (main thread).
     void expireRetainedDevices();
 
     // Properties (PipeWireAudioHardwareProperties.cpp); lock held.
@@ -238,8 +243,7 @@ private:
     std::vector<AudioObjectID> lastProcesses_;
     AudioObjectID lastDefault_ = kUnknownObject;
     // The sinks and the default as they were when the daemon went away; listed
-    // instead of the mirror until it is complete again or the wait runs out.
-    bool retainingDevices_ = false;
+    // beside the mirror's until the wait after its return runs out.
     std::vector<GraphNode> retainedSinks_;
     std::optional<std::string> retainedDefault_;
 

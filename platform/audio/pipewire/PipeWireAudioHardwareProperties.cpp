@@ -45,7 +45,7 @@ bool PipeWireAudioHardware::hasPropertyLocked(AudioObjectID object, const Proper
         return isGlobalMain(a) &&
                (s == kProcessObjectListProperty || s == kTranslatePIDToProcessProperty || s == kDevicesProperty ||
                 s == kTranslateUIDToDeviceProperty || s == kDefaultOutputDeviceProperty ||
-                s == kDefaultSystemOutputDeviceProperty);
+                s == kDefaultSystemOutputDeviceProperty || s == kServerIsRunningProperty);
     }
     if (pidOfProcessLocked(object))
         return isGlobalMain(a) && (s == kProcessPIDProperty || s == kProcessIsRunningOutputProperty);
@@ -103,6 +103,9 @@ AudioStatus PipeWireAudioHardware::valueLocked(AudioObjectID object, const Prope
                 putValue(bytes, deviceForUIDLocked(uid));
                 return kAudioOK;
             }
+            case kServerIsRunningProperty:
+                putValue(bytes, static_cast<std::uint32_t>(connection_->isConnected() ? 1 : 0));
+                return kAudioOK;
             default:  // both defaults: the system sounds play where everything else does
                 putValue(bytes, defaultDeviceLocked());
                 return kAudioOK;
@@ -165,7 +168,7 @@ AudioStatus PipeWireAudioHardware::valueLocked(AudioObjectID object, const Prope
         }
         case kTransportTypeProperty: putValue(bytes, graph.transportOf(sink)); return kAudioOK;
         case kNominalSampleRateProperty: putValue(bytes, graph.sampleRate); return kAudioOK;
-        case kDeviceIsAliveProperty: putValue(bytes, std::uint32_t{retainingDevices_ ? 0u : 1u}); return kAudioOK;
+        case kDeviceIsAliveProperty: putValue(bytes, std::uint32_t{isRetainedLocked(sink) ? 0u : 1u}); return kAudioOK;
         case kVolumeScalarProperty: putValue(bytes, scalarOf(sink.channelVolumes, a.element)); return kAudioOK;
         default: return kAudioUnknownProperty;
     }

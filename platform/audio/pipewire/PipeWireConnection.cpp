@@ -26,8 +26,10 @@ namespace tembrel {
 namespace {
 
 constexpr int kMaxChannels = 64;
-constexpr long kFirstRetryNs = 50'000'000;   // 50 ms
-constexpr long kLastRetryNs = 2'000'000'000; // 2 s
+// A failed attempt costs a refused connect on a local socket: trying four times a
+// second is nothing, and a daemon that is back is noticed at once whatever the outage.
+constexpr long kFirstRetryNs = 50'000'000;  // 50 ms
+constexpr long kLastRetryNs = 250'000'000;  // 250 ms
 constexpr long kAttemptNs = 2'000'000'000;   // time for one attempt's round trips
 constexpr long kMetadataCheckNs = 1'000'000'000;  // time for the session manager to name a default sink
 constexpr int kMetadataRebinds = 5;

@@ -37,7 +37,7 @@ public:
 
 // The connection to the PipeWire daemon: its own loop thread, the registry
 // mirror, the "default" metadata and the sinks' volumes. A lost connection
-// (the daemon restarted) is retried with a growing delay.
+// (the daemon restarted) is retried with a growing delay of at most a quarter second.
 //
 // Every member but dataLoopBarrier() needs the lock (PipeWireLock), which is
 // the loop thread's own and is held while the observer runs.

@@ -9,7 +9,8 @@ namespace {
 
 bool isSystemSelector(std::uint32_t selector) {
     return selector == kDevicesProperty || selector == kProcessObjectListProperty ||
-           selector == kDefaultOutputDeviceProperty || selector == kDefaultSystemOutputDeviceProperty;
+           selector == kDefaultOutputDeviceProperty || selector == kDefaultSystemOutputDeviceProperty ||
+           selector == kServerIsRunningProperty;
 }
 
 }  // namespace
@@ -286,6 +287,17 @@ void SimulatedAudioHardware::userSetDefaultOutput(AudioObjectID device) {
     {
         std::lock_guard lock(mutex_);
         setDefaultLocked(kDefaultOutputDeviceProperty, device);
+    }
+    flushNotifications();
+}
+
+void SimulatedAudioHardware::setServerRunning(bool running) {
+    {
+        std::lock_guard lock(mutex_);
+        if (serverRunning_ == running) return;
+        serverRunning_ = running;
+        notifyLocked(kServerIsRunningProperty);
+        notifyLocked(kDevicesProperty);
     }
     flushNotifications();
 }

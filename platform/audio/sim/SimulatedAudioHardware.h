@@ -96,6 +96,9 @@ public:
     void userSetDefaultSystemOutput(AudioObjectID device);
     AudioObjectID defaultOutputDevice() const;
     AudioObjectID defaultSystemOutputDevice() const;
+    // The audio server stops or starts again ('srun', told to the 'dev#' listeners too); only the flag:
+    // the devices and processes stay as they are.
+    void setServerRunning(bool running);
     // How long after creation an aggregate reports alive; none: never. Default 0.
     void setAggregateAliveDelay(std::optional<Duration> delay);
 
@@ -195,6 +198,7 @@ private:
     std::map<PropertyListenerToken, Listener> listeners_;
     AudioObjectID defaultOutput_ = kUnknownObject;
     AudioObjectID defaultSystemOutput_ = kUnknownObject;
+    bool serverRunning_ = true;
     std::optional<Duration> aliveDelay_ = Duration{0};
     std::size_t playedLimitFrames_ = 48000 * 10;
     SimFailures failures_;

@@ -26,7 +26,8 @@ bool SimulatedAudioHardware::hasPropertyLocked(AudioObjectID object, const Prope
         return isGlobalMain(a) &&
                (s == kProcessObjectListProperty || s == kTranslatePIDToProcessProperty ||
                 s == kDevicesProperty || s == kTranslateUIDToDeviceProperty ||
-                s == kDefaultOutputDeviceProperty || s == kDefaultSystemOutputDeviceProperty);
+                s == kDefaultOutputDeviceProperty || s == kDefaultSystemOutputDeviceProperty ||
+                s == kServerIsRunningProperty);
     }
     if (findProcess(object))
         return isGlobalMain(a) && (s == kProcessPIDProperty || s == kProcessIsRunningOutputProperty);
@@ -88,6 +89,8 @@ AudioStatus SimulatedAudioHardware::valueLocked(AudioObjectID object, const Prop
             const std::string uid(reinterpret_cast<const char*>(qualifier.data()), qualifier.size());
             const SimDevice* device = deviceWithUID(uid);
             putValue(bytes, device ? device->id : kUnknownObject);
+        } else if (s == kServerIsRunningProperty) {
+            putValue(bytes, static_cast<std::uint32_t>(serverRunning_ ? 1 : 0));
         } else if (s == kDefaultOutputDeviceProperty) {
             putValue(bytes, defaultOutput_);
         } else {

@@ -323,7 +323,19 @@ TEST_F(SectionFixture, AnEmptyListShowsTheEmptyTextAndStillTheDrawer) {
     EXPECT_FALSE(s.hintShown());
     EXPECT_FALSE(s.drawer()->isHidden());
     EXPECT_EQ(s.drawer()->countText(), "1");  // the editor; Music is neither running nor installed
+    EXPECT_EQ(s.emptyText(), "No apps are currently playing audio.");
     test::saveScreenshot(screen, "rows-empty-blue-light");
+
+    // The audio server goes away and comes back: the one line says why the list is empty.
+    rig.devices->startListening();
+    rig.hw.setServerRunning(false);
+    rig.vt.runUntilIdle();
+    EXPECT_TRUE(s.emptyTextShown());
+    EXPECT_EQ(s.emptyText(), "The audio server is not running.");
+    test::saveScreenshot(screen, "rows-empty-server-away-blue-light");
+    rig.hw.setServerRunning(true);
+    rig.vt.runUntilIdle();
+    EXPECT_EQ(s.emptyText(), "No apps are currently playing audio.");
 }
 
 TEST_F(SectionFixture, PresetsMenuAppliesSavesAndDeletes) {

@@ -14,6 +14,10 @@ AppListLayout AppListLayout::make(std::size_t processCount, std::size_t pinnedIn
     return l;
 }
 
+std::string AppListLayout::emptyText(bool audioServerRunning) {
+    return audioServerRunning ? "No apps are currently playing audio." : "The audio server is not running.";
+}
+
 PinnedDrawerHeader PinnedDrawerHeader::make(std::size_t count, bool open) {
     PinnedDrawerHeader h;
     h.countText = std::to_string(count);

@@ -16,6 +16,8 @@ struct AppListLayout {
     bool showsDrawerEntries = false;  // the open drawer's entries
 
     static AppListLayout make(std::size_t processCount, std::size_t pinnedInactiveCount, bool drawerOpen);
+    // The empty text: why there are no rows.
+    static std::string emptyText(bool audioServerRunning);
     bool operator==(const AppListLayout&) const = default;
 };
 

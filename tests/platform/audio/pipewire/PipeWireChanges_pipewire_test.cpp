@@ -190,30 +190,39 @@ TEST(PipeWireChanges, ADaemonRestartIsSurvivedAndTheTapsAreRebuiltWhereTheyWere)
     }
 }
 
-// A daemon that stays away: its devices stay listed, not alive, for a few seconds,
-// then the list empties; when it is back, so are they.
-TEST(PipeWireChanges, TheDevicesOfADaemonThatStaysAwayGoAfterAFewSeconds) {
+// A daemon that stays away: its devices stay listed, not alive, however long it is
+// away; when it is back, so are they, and one it did not bring back goes a few seconds later.
+TEST(PipeWireChanges, TheDevicesOfADaemonThatStaysAwayStayListedUntilItIsBack) {
     PipeWireRig rig;
     ASSERT_NE(rig.hw, nullptr);
+    rig.daemon->run({"pactl", "load-module", "module-null-sink", "sink_name=extra"});
     rig.make();
+    ASSERT_TRUE(rig.pumpUntil([&] { return rig.devices->isDeviceAvailable("extra"); }));
     const AudioObjectID speakers = *rig.device("speakers");
-    auto alive = [&] {
+    const AudioObjectID extra = *rig.device("extra");
+    auto alive = [&](AudioObjectID device) {
         std::uint32_t flag = 2;
-        return readUInt32(*rig.hw, speakers, {kDeviceIsAliveProperty}, flag) == kAudioOK ? flag : 2;
+        return readUInt32(*rig.hw, device, {kDeviceIsAliveProperty}, flag) == kAudioOK ? flag : 2;
     };
-    ASSERT_EQ(alive(), 1u);
+    ASSERT_EQ(alive(speakers), 1u);
 
     rig.daemon->stop();
     ASSERT_TRUE(rig.pumpUntil([&] { return !rig.hw->isConnected(); }));
-    EXPECT_EQ(alive(), 0u);
+    EXPECT_EQ(alive(speakers), 0u);
+    rig.pumpUntil([] { return false; }, std::chrono::seconds(PipeWireAudioHardware::kRetainedDevicesSeconds + 1));
     EXPECT_EQ(rig.device("speakers"), speakers);
-    const TimePoint lost = rig.clock.now();
-    ASSERT_TRUE(rig.pumpUntil([&] { return rig.devices->availableDevices().value().empty(); }));
-    EXPECT_GE(toSeconds(rig.clock.now() - lost), PipeWireAudioHardware::kRetainedDevicesSeconds - 1);
+    EXPECT_EQ(alive(speakers), 0u);
+    EXPECT_TRUE(rig.devices->isDeviceAvailable("speakers"));
+    EXPECT_TRUE(rig.devices->isDeviceAvailable("extra"));
 
     rig.daemon->start();
-    EXPECT_TRUE(rig.pumpUntil([&] { return rig.devices->isDeviceAvailable("speakers") && alive() == 1; }));
+    EXPECT_TRUE(rig.pumpUntil([&] { return alive(speakers) == 1; }));
+    const TimePoint back = rig.clock.now();
     EXPECT_EQ(rig.device("speakers"), speakers);
+    EXPECT_EQ(alive(extra), 0u);  // a module loaded at run time is not loaded again
+    ASSERT_TRUE(rig.pumpUntil([&] { return !rig.devices->isDeviceAvailable("extra"); }, std::chrono::seconds(15)));
+    EXPECT_GE(toSeconds(rig.clock.now() - back), PipeWireAudioHardware::kRetainedDevicesSeconds - 1);
+    EXPECT_TRUE(rig.devices->isDeviceAvailable("speakers"));
 }
 
 }  // namespace

@@ -25,6 +25,12 @@ TEST(AppListLayout, RowsHintEmptyTextAndDrawerByListSizes) {
     for (const auto& c : cases) EXPECT_EQ(AppListLayout::make(c.rows, c.pinned, c.open), c.layout);
 }
 
+// An empty list while the audio server is away says so: nothing can be playing.
+TEST(AppListLayout, TheEmptyTextSaysWhenTheAudioServerIsNotRunning) {
+    EXPECT_EQ(AppListLayout::emptyText(true), "No apps are currently playing audio.");
+    EXPECT_EQ(AppListLayout::emptyText(false), "The audio server is not running.");
+}
+
 TEST(PinnedDrawerHeader, CountChevronAndHelpFollowTheOpenState) {
     const auto closed = PinnedDrawerHeader::make(3, false);
     EXPECT_EQ(closed.title, "Pinned");

@@ -1,0 +1,227 @@
+// The daemon away for a while, or restarted at once: no device change, nothing chosen
+// or stored for the user, and the tapped applications never heard above their level.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <thread>
+
+#include "platform/audio/pipewire/PipeWireGraph.h"
+#include "support/PipeWireRig.h"
+
+namespace tembrel::test {
+namespace {
+
+const double kHalfLevel = kFullLevel * 0.5;
+
+// The application delegate's device pipelines: a new selection is made the system
+// default (which writes the daemon's configured default) and rebuilds 0.3 s later; a
+// different set of devices (600 ms) and a new system default while none is selected
+// (400 ms) rebuild.
+struct DelegatePipelines {
+    int selections = 0;
+    CancellableBag subscriptions;
+
+    explicit DelegatePipelines(PipeWireRig& rig) {
+        ProcessTapManager* manager = rig.manager.get();
+        OutputDeviceStore* devices = rig.devices.get();
+        RunLoop* loop = &rig.loop;
+        subscriptions.insert(devices->selectedDeviceUID().publisher().dropFirst().sink(
+            [this, manager, devices, loop](const std::optional<std::string>&) {
+                ++selections;
+                devices->applySelectedDeviceAsSystemDefault();
+                loop->asyncAfter(milliseconds(300), [manager] { manager->rebuildAllTaps(); });
+            }));
+        subscriptions.insert(devices->availableDevices()
+                                 .publisher()
+                                 .map([](const std::vector<OutputDevice>& list) {
+                                     std::set<std::string> uids;
+                                     for (const OutputDevice& d : list) uids.insert(d.uid);
+                                     return uids;
+                                 })
+                                 .removeDuplicates()
+                                 .dropFirst()
+                                 .debounce(milliseconds(600), rig.loop)
+                                 .sink([manager](const std::set<std::string>&) { manager->rebuildAllTaps(); }));
+        subscriptions.insert(devices->systemDefaultOutputChanged()
+                                 .publisher()
+                                 .debounce(milliseconds(400), rig.loop)
+                                 .sink([manager, devices] {
+                                     if (!devices->selectedDeviceUID().value()) manager->rebuildAllTaps();
+                                 }));
+    }
+};
+
+// The sink named by default.configured.audio.sink, as pw-metadata lists it.
+std::optional<std::string> configuredDefault(const PipeWireDaemon& daemon) {
+    const std::string listing = daemon.run({"pw-metadata", "0", "default.configured.audio.sink"});
+    const std::string key = "key:'default.configured.audio.sink' value:'";
+    const std::size_t at = listing.find(key);
+    if (at == std::string::npos) return std::nullopt;
+    const std::size_t from = at + key.size();
+    return nameFromJSON(listing.substr(from, listing.find("' type:", from) - from));
+}
+
+// Whether the session manager has saved a configured default naming the sink (it saves
+// a moment after a change; what it has not saved is lost with a restart).
+bool configuredDefaultSaved(const PipeWireDaemon& daemon, const std::string& sink) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(daemon.folder() / "state/wireplumber", error)) {
+        std::ifstream in(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.find("default.configured.audio.sink") != std::string::npos && text.find(sink) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+double since(const TimePoint& from, const TimePoint& to) { return toSeconds(to - from); }
+
+// However long the daemon stays away, with the Bluetooth headphones present and the
+// switch to a newly connected Bluetooth device on: while it is away the devices stay as
+// they were, and when it is back no device is new, so nothing is selected, stored or
+// made the daemon's configured default. The list says meanwhile that the server is away.
+TEST(PipeWireOutage, AnOutageOfAnyLengthChangesNoDeviceChoice) {
+    const struct {
+        double seconds;
+        std::optional<std::string> selected;
+    } outages[] = {{4, std::nullopt}, {7, "speakers"}, {10, std::nullopt}};
+    for (const auto& outage : outages) {
+        SCOPED_TRACE(std::to_string(outage.seconds) + " s, " + outage.selected.value_or("following the default"));
+        PipeWireRig rig;
+        ASSERT_NE(rig.hw, nullptr);
+        rig.make();
+        ASSERT_TRUE(rig.devices->autoSwitchToBluetooth().value());
+        ASSERT_TRUE(rig.devices->isDeviceAvailable("headphones"));
+        if (outage.selected) {
+            rig.devices->setSelectedDeviceUID(outage.selected);
+            rig.devices->applySelectedDeviceAsSystemDefault();
+            ASSERT_TRUE(rig.pumpUntil([&] { return configuredDefaultSaved(*rig.daemon, *outage.selected); }));
+        }
+        const std::optional<std::string> configured = configuredDefault(*rig.daemon);
+        rig.manager->start();
+        DelegatePipelines delegate(rig);
+        std::set<bool> serverStates;
+        Cancellable server = rig.devices->audioServerRunning().publisher().sink(
+            [&](bool running) { serverStates.insert(running); });
+
+        rig.daemon->stop();
+        const TimePoint stopped = rig.clock.now();
+        ASSERT_TRUE(rig.pumpUntil([&] { return !rig.devices->audioServerRunning().value(); }));
+        rig.pumpUntil([&] { return since(stopped, rig.clock.now()) >= outage.seconds; },
+                      std::chrono::seconds(15));
+        EXPECT_TRUE(rig.devices->isDeviceAvailable("speakers") && rig.devices->isDeviceAvailable("headphones"));
+
+        std::atomic<bool> started = false;
+        std::atomic<std::int64_t> readyNs = 0;
+        std::thread start([&] {
+            rig.daemon->start();
+            readyNs = rig.clock.now().count();
+            started = true;
+        });
+        const std::filesystem::path socket = rig.daemon->folder() / "run/pipewire-0";
+        std::optional<TimePoint> socketSeen, connected;
+        const bool back = rig.pumpUntil(
+            [&] {
+                if (!socketSeen && std::filesystem::exists(socket)) socketSeen = rig.clock.now();
+                if (!connected && rig.hw->isConnected()) connected = rig.clock.now();
+                return started && connected;
+            },
+            std::chrono::seconds(20));
+        start.join();
+        ASSERT_TRUE(back);
+        const TimePoint ready{readyNs.load()};
+        std::printf("[ outage %.0f s ] back %.3f s after its socket appeared (%+.3f s from ready)\n",
+                    outage.seconds, socketSeen ? since(*socketSeen, *connected) : -1.0, since(ready, *connected));
+        // Time for what a device change would set off: the lists, the switch, the delegate.
+        rig.pumpUntil([] { return false; }, std::chrono::seconds(3));
+
+        EXPECT_EQ(rig.devices->selectedDeviceUID().value(), outage.selected);
+        EXPECT_EQ(rig.defaults.textValue(OutputDeviceStore::selectionKey), outage.selected);
+        EXPECT_EQ(delegate.selections, 0);
+        EXPECT_EQ(configuredDefault(*rig.daemon), configured);
+        EXPECT_EQ(serverStates, (std::set<bool>{false, true}));
+        EXPECT_TRUE(rig.devices->audioServerRunning().value());
+    }
+}
+
+// The application's level on the sink's monitor, in 20 ms windows: when it was last
+// heard above its tapped level, counted from the recording's first frame.
+struct Exposure {
+    double lastAbove = 0;  // end of the last window above the level; 0: none
+    double total = 0;      // every window above the level
+};
+
+Exposure exposureIn(const MonitorRecorder& recorder, double seconds, double level) {
+    const std::size_t window = kRate / 50;
+    const std::vector<float> samples = recorder.leftChannel(0, static_cast<std::size_t>(seconds * kRate));
+    Exposure exposure;
+    for (std::size_t at = 0; at + window <= samples.size(); at += window) {
+        const std::vector<float> part(samples.begin() + static_cast<std::ptrdiff_t>(at),
+                                      samples.begin() + static_cast<std::ptrdiff_t>(at + window));
+        if (MonitorRecorder::rms(part) <= level * 1.25) continue;
+        exposure.lastAbove = static_cast<double>(at + window) / kRate;
+        exposure.total += static_cast<double>(window) / kRate;
+    }
+    return exposure;
+}
+
+// A quick restart: the application that plays again once the daemon is back (a pulse
+// client, same pid) is back in a tap at once, not at the next refresh, so that it is
+// never heard above its level later than 0.3 s after the daemon is ready.
+TEST(PipeWireOutage, AfterAQuickRestartNoApplicationIsHeardAboveItsLevel) {
+    PipeWireRig rig;
+    ASSERT_NE(rig.hw, nullptr);
+    rig.make();
+    rig.manager->start();
+    DelegatePipelines delegate(rig);
+    const auto file = rig.daemon->folder() / "again.wav";
+    writeSineWav(file, 440, kAmplitude, 60);
+    ChildProcess app = rig.play(
+        {"sh", "-c", "while :; do PULSE_PROP=application.process.id=$$ paplay \"$0\" || sleep 0.1; done",
+         file.string()},
+        "again");
+    {
+        MonitorRecorder speakers(*rig.daemon, "speakers");
+        ASSERT_TRUE(rig.tapped(app.pid()));
+        rig.manager->setVolume(app.pid(), 0.5f);
+        ASSERT_TRUE(settles(speakers, kHalfLevel));
+    }
+
+    // The recorder waits for the daemon and records as soon as it can; how late after the
+    // daemon was ready its first frame came is added to what it shows.
+    std::optional<MonitorRecorder> speakers;
+    std::atomic<bool> recording = false;
+    double recorderLate = 0;
+    std::thread restart([&] {
+        rig.daemon->stop();
+        speakers.emplace(*rig.daemon, "speakers", true);
+        rig.daemon->start();
+        const TimePoint ready = rig.clock.now();
+        waitInFolder(rig.daemon->folder(), [&] { return speakers->frames() > 0; }, std::chrono::seconds(5));
+        recorderLate = since(ready, rig.clock.now()) - static_cast<double>(speakers->frames()) / kRate;
+        recording = true;
+    });
+    const bool back = rig.pumpUntil([&] { return recording && rig.hw->isConnected(); }, std::chrono::seconds(20));
+    restart.join();
+    ASSERT_TRUE(back);
+    ASSERT_TRUE(speakers->frames() > 0);
+    constexpr double kWatched = 3;
+    rig.pumpUntil([&] { return speakers->frames() >= static_cast<std::size_t>(kWatched * kRate); },
+                  std::chrono::seconds(10));
+
+    const Exposure exposure = exposureIn(*speakers, kWatched, kHalfLevel);
+    const double lastAbove = exposure.lastAbove > 0 ? exposure.lastAbove + recorderLate : 0;
+    std::printf("[ restart ] above its level until %.3f s after ready (%.3f s in all; recorder %.3f s late)\n",
+                lastAbove, exposure.total, recorderLate);
+    EXPECT_LE(lastAbove, 0.3);
+    // It did come back, in its tap at its level.
+    EXPECT_TRUE(rig.manager->taps().contains(app.pid()));
+    EXPECT_TRUE(settles(*speakers, kHalfLevel));
+}
+
+}  // namespace
+}  // namespace tembrel::test
