@@ -65,15 +65,17 @@ void SettingsButton::setShowingSettings(bool showing) {
         layout->setContentsMargins(0, 0, 0, 0);
         if (QWidget* panel = makePanel_(inputs_, popover)) layout->addWidget(panel);
         popover->installEventFilter(new HideWatcher(popover, [this] { setShowingSettings(false); }));
-        popover->adjustSize();
+        // Its own size, not adjustSize's: that keeps a window within two
+        // thirds of the screen, cutting a panel that fits.
+        const QSize wanted = popover->sizeHint();
         // Below the button, or above it where there is no room below, and on
         // the screen's usable area whole: a short screen gets a shorter panel,
         // which scrolls.
         const QRect button(mapToGlobal(QPoint(0, 0)), size());
         QScreen* s = QGuiApplication::screenAt(button.center());
         if (!s) s = screen();
-        const QRect frame = s ? panelFrame(popover->size(), button, s->availableGeometry(), leastPanelHeight)
-                              : QRect(button.bottomLeft() + QPoint(0, 5), popover->size());
+        const QRect frame = s ? panelFrame(wanted, button, s->availableGeometry(), leastPanelHeight)
+                              : QRect(button.bottomLeft() + QPoint(0, 5), wanted);
         popover->resize(frame.size());
         popover->move(frame.topLeft());
         popover_ = popover;
