@@ -235,6 +235,8 @@ void AppDelegate::finishSetup() {
     shell_.displayMode->applyDisplayMode(displayMode_.value());
 }
 
+void AppDelegate::closePopover() { shell_.displayMode->closePopover(); }
+
 void AppDelegate::showShortcutsWindow() {
     shell_.displayMode->closePopover();
     if (!shortcutsWindow_) {

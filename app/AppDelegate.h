@@ -58,6 +58,8 @@ public:
     Preferences& defaults() const { return defaults_; }
     // The views' open-setup callback: the setup window at its permissions step.
     void openSetupAction();
+    // Closes the tray popover, as a click outside it does (Escape in it).
+    void closePopover();
 
     static std::set<std::string> deviceUIDSet(const std::vector<OutputDevice>& devices);
 

@@ -9,7 +9,9 @@ InputMonitoringPermission::InputMonitoringPermission(std::shared_ptr<ListenEvent
 }
 
 void InputMonitoringPermission::Shared::refresh() {
-    status = access && access->preflight() ? Status::granted : Status::denied;
+    if (access && access->preflight()) status = Status::granted;
+    else if (access && !access->availableInSession()) status = Status::unavailable;
+    else status = Status::denied;
 }
 
 void InputMonitoringPermission::refresh() { shared_->refresh(); }

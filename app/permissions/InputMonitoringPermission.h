@@ -12,7 +12,9 @@ namespace tembrel {
 // it. Main thread only.
 class InputMonitoringPermission {
 public:
-    enum class Status { granted, denied };
+    // unavailable: this session cannot observe key events at all (no X11),
+    // so asking is of no use.
+    enum class Status { granted, denied, unavailable };
 
     // How long after a request the state is read again.
     static constexpr Duration recheckDelay = milliseconds(500);

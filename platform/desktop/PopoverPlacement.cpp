@@ -19,4 +19,25 @@ QRect popoverFrame(QSize size, std::optional<QRect> anchor, QPoint pointer, QRec
     return QRect(topLeft, size);
 }
 
+QRect panelFrame(QSize size, QRect button, QRect available, int leastHeight) {
+    const int roomBelow = available.bottom() - button.bottom() - gap;
+    const int roomAbove = button.top() - available.top() - gap;
+    const int wanted = std::min(size.height(), available.height());
+    int height = wanted;
+    int top = 0;
+    if (roomBelow >= wanted) {
+        top = button.bottom() + 1 + gap;
+    } else if (roomAbove >= wanted) {
+        top = button.top() - gap - wanted;
+    } else {
+        const bool below = roomBelow >= roomAbove;
+        height = std::max(std::min(wanted, std::max(leastHeight, 0)), below ? roomBelow : roomAbove);
+        top = below ? button.bottom() + 1 + gap : button.top() - gap - height;
+    }
+    top = std::max(available.top(), std::min(top, available.bottom() + 1 - height));
+    int left = button.left() + button.width() / 2 - size.width() / 2;
+    left = std::max(available.left(), std::min(left, available.right() + 1 - size.width()));
+    return QRect(left, top, size.width(), height);
+}
+
 }  // namespace tembrel

@@ -13,6 +13,9 @@ public:
     // Asks for access where the desktop has something to ask; the answer is
     // read with a later preflight.
     virtual void request() = 0;
+    // Whether this session can observe key events at all. Where it cannot
+    // (no X11 session), nothing can grant it and there is nothing to ask.
+    virtual bool availableInSession() const { return true; }
 };
 
 }  // namespace tembrel

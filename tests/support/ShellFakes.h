@@ -41,9 +41,11 @@ public:
 class ScriptedListenEvents final : public ListenEventAccess {
 public:
     bool observable = false;
+    bool inSession = true;
     int requests = 0;
     bool preflight() const override { return observable; }
     void request() override { ++requests; }
+    bool availableInSession() const override { return inSession; }
 };
 
 }  // namespace tembrel::test

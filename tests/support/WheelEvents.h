@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QApplication>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
@@ -19,6 +23,23 @@ inline void turnWheelOver(QWidget& over, int notches) {
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QSpontaneKeyEvent::setSpontaneous(&event);
     QApplication::instance()->notify(top->windowHandle(), &event);
+}
+
+// Drags a horizontal slider's knob by `dx` with the mouse, as a user does
+// before turning the wheel.
+inline void dragKnob(QSlider& slider, int dx) {
+    QStyleOptionSlider option;
+    option.initFrom(&slider);
+    option.orientation = Qt::Horizontal;
+    option.minimum = slider.minimum();
+    option.maximum = slider.maximum();
+    option.sliderPosition = slider.sliderPosition();
+    option.sliderValue = slider.value();
+    const QPoint knob =
+        slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider).center();
+    QTest::mousePress(&slider, Qt::LeftButton, {}, knob);
+    QTest::mouseMove(&slider, knob + QPoint(dx, 0));
+    QTest::mouseRelease(&slider, Qt::LeftButton, {}, knob + QPoint(dx, 0));
 }
 
 }  // namespace tembrel::test

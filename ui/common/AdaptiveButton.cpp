@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/common/FocusMark.h"
+#include "ui/common/TextFit.h"
 #include "ui/common/ViewTheme.h"
 
 namespace tembrel {
@@ -25,7 +27,7 @@ int AdaptiveButton::height() const {
 
 QSize AdaptiveButton::sizeHint() const {
     const int pad = size_ == ControlSize::small ? 8 : 12;
-    return {fontMetrics().horizontalAdvance(text()) + 2 * pad, height()};
+    return {textWidth(this, text()) + 2 * pad, height()};
 }
 
 QSize AdaptiveButton::minimumSizeHint() const { return sizeHint(); }
@@ -59,12 +61,7 @@ void AdaptiveButton::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(dark ? QColor(255, 255, 255, 30) : QColor(0, 0, 0, 28), 1));
         painter.drawPath(shape);
     }
-    if (hasFocus() && focusPolicy() != Qt::NoFocus) {
-        QColor ring = tintOf(this);
-        ring.setAlphaF(0.6f);
-        painter.setPen(QPen(ring, 2));
-        painter.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
-    }
+    if (focusPolicy() != Qt::NoFocus) paintFocusMark(painter, this, radius);
     painter.setPen(textColor);
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter, text());

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "ui/common/TextFit.h"
 #include "ui/common/ViewTheme.h"
 
 namespace tembrel {
@@ -39,8 +40,7 @@ void StyledText::setUppercase(bool on) {
 QString StyledText::shown() const { return uppercase_ ? text_.toUpper() : text_; }
 
 QSize StyledText::sizeHint() const {
-    const QFontMetrics fm = fontMetrics();
-    return {fm.horizontalAdvance(shown()) + 1, fm.height()};
+    return {textWidth(this, shown()), fontMetrics().height()};
 }
 
 QSize StyledText::minimumSizeHint() const { return {0, fontMetrics().height()}; }
@@ -56,8 +56,7 @@ void StyledText::paintEvent(QPaintEvent*) {
     }
     QPainter painter(this);
     painter.setPen(color);
-    const QString elided = fontMetrics().elidedText(shown(), Qt::ElideRight, width());
-    painter.drawText(rect(), static_cast<int>(alignment_), elided);
+    painter.drawText(rect(), static_cast<int>(alignment_), fittedText(this, shown(), width()));
 }
 
 }  // namespace tembrel

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <utility>
 
+#include "ui/common/FocusMark.h"
 #include "ui/common/SymbolRegistry.h"
 #include "ui/common/ViewTheme.h"
 
@@ -34,6 +35,7 @@ void SymbolButton::paintEvent(QPaintEvent*) {
     else if (isDown() || hovered_) c = color_.isValid() ? c.lighter(120) : primaryColor(scheme);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    paintFocusMark(painter, this, 4);
     // A symbol at font size s is about s tall; the frame centres it.
     const QRectF glyph(QPointF((width() - glyphSize_) / 2, (height() - glyphSize_) / 2), QSizeF(glyphSize_, glyphSize_));
     SymbolRegistry::paint(painter, glyph, symbol_, c);

@@ -12,19 +12,29 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != control_ || event->type() != QEvent::Wheel || control_->hasFocus()) return false;
-        // Ignored and handled here: Qt hands the wheel on to the parents.
-        event->ignore();
-        return true;
+        if (watched != control_) return false;
+        switch (event->type()) {
+            case QEvent::FocusIn: pointerUsed_ = false; return false;
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick: pointerUsed_ = true; return false;
+            case QEvent::Wheel:
+                if (control_->hasFocus() && !pointerUsed_) return false;
+                // Ignored and handled here: Qt hands the wheel on to the parents.
+                event->ignore();
+                return true;
+            default: return false;
+        }
     }
 
 private:
     QWidget* control_;
+    bool pointerUsed_ = false;
 };
 }  // namespace
 
 void leaveWheelUnlessFocused(QWidget* control) {
-    if (control->focusPolicy() == Qt::WheelFocus) control->setFocusPolicy(Qt::StrongFocus);
+    // The keyboard's focus only: neither a click nor the wheel gives it.
+    control->setFocusPolicy(Qt::TabFocus);
     control->installEventFilter(new WheelGuard(control));
 }
 

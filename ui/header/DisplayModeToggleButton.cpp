@@ -4,7 +4,9 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "ui/common/FocusMark.h"
 #include "ui/common/SymbolRegistry.h"
+#include "ui/common/TextFit.h"
 #include "ui/common/ViewTheme.h"
 
 namespace tembrel {
@@ -44,7 +46,7 @@ void DisplayModeToggleButton::toggle() {
 }
 
 int DisplayModeToggleButton::textWidth() const {
-    return fontMetrics().horizontalAdvance(QString::fromStdString(label_.text));
+    return tembrel::textWidth(this, QString::fromStdString(label_.text));
 }
 
 int DisplayModeToggleButton::symbolOnlyWidth() const {
@@ -90,12 +92,7 @@ void DisplayModeToggleButton::paintEvent(QPaintEvent*) {
     painter.fillPath(capsule, dark ? QColor(255, 255, 255, isDown() ? 60 : 38) : QColor(0, 0, 0, isDown() ? 34 : 16));
     painter.setPen(QPen(dark ? QColor(255, 255, 255, 30) : QColor(0, 0, 0, 28), 1));
     painter.drawPath(capsule);
-    if (hasFocus()) {
-        QColor ring = tintOf(this);
-        ring.setAlphaF(0.6f);
-        painter.setPen(QPen(ring, 2));
-        painter.drawRoundedRect(r.adjusted(1, 1, -1, -1), r.height() / 2 - 1, r.height() / 2 - 1);
-    }
+    paintFocusMark(painter, this, height() / 2.0);
 
     const QColor color = underMouse() ? primaryColor(scheme) : secondaryColor(scheme);
     const double symbol = DisplayModeToggleModel::symbolSize(iconSize_);

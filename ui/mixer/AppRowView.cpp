@@ -12,16 +12,16 @@
 #include <utility>
 
 #include "ui/common/Fade.h"
+#include "ui/common/SmallSlider.h"
 #include "ui/common/StyledText.h"
 #include "ui/common/SymbolButton.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/common/TickedSlider.h"
 #include "ui/common/ViewTheme.h"
-#include "ui/common/WheelGuard.h"
-#include "ui/mixer/model/AppListController.h"
 #include "ui/mixer/DragHandle.h"
 #include "ui/mixer/DragPayload.h"
 #include "ui/mixer/OutputPicker.h"
+#include "ui/mixer/model/AppListController.h"
 
 namespace tembrel {
 
@@ -126,10 +126,9 @@ void AppRowView::buildOptions() {
         auto* label = new StyledText(tr(l.label), systemFont(11), StyledText::Style::secondary, soundControls_);
         label->setFixedWidth(46);
         line->addWidget(label);
-        auto* slider = new QSlider(Qt::Horizontal, soundControls_);
+        auto* slider = new SmallSlider(soundControls_);
         slider->setRange(l.lower * bandScale, l.upper * bandScale);
         slider->setFixedHeight(16);
-        leaveWheelUnlessFocused(slider);
         const EQBand band = l.band;
         connect(slider, &QSlider::valueChanged, this, [this, band](int v) {
             controller_.setEQBand(process_, band, static_cast<float>(v) / bandScale);

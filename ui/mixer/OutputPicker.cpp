@@ -3,6 +3,8 @@
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
+#include "ui/common/FocusMark.h"
+#include "ui/common/TextFit.h"
 #include "ui/common/WheelGuard.h"
 
 namespace tembrel {
@@ -26,10 +28,13 @@ void OutputPicker::paintEvent(QPaintEvent*) {
     painter.setPen(palette().color(QPalette::Text));
     QStyleOptionComboBox option;
     initStyleOption(&option);
+    // The program's focus mark in place of the platform's.
+    option.state &= ~QStyle::State_HasFocus;
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
     const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-    option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width() - 2);
+    option.currentText = fittedText(this, option.currentText, field.width() - 2);
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    paintFocusMark(painter, this, 4);
 }
 
 }  // namespace tembrel

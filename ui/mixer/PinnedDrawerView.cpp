@@ -9,12 +9,13 @@
 #include <utility>
 
 #include "ui/common/Fade.h"
+#include "ui/common/FocusMark.h"
 #include "ui/common/StyledText.h"
 #include "ui/common/SymbolIcon.h"
 #include "ui/common/ViewTheme.h"
+#include "ui/mixer/PinnedEntryView.h"
 #include "ui/mixer/model/AppListController.h"
 #include "ui/mixer/model/PinnedDrawerModel.h"
-#include "ui/mixer/PinnedEntryView.h"
 
 namespace tembrel {
 
@@ -23,10 +24,13 @@ namespace {
 // The whole width of the header is one hit area; its label is drawn by children.
 class HeaderButton : public QAbstractButton {
 public:
-    using QAbstractButton::QAbstractButton;
+    explicit HeaderButton(QWidget* parent) : QAbstractButton(parent) { setFocusPolicy(Qt::TabFocus); }
 
 protected:
-    void paintEvent(QPaintEvent*) override {}
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        paintFocusMark(painter, this, 4);
+    }
 };
 
 // A hairline in the separator colour of the view tree's scheme.

@@ -7,9 +7,11 @@
 #include <utility>
 
 #include "platform/core/RunLoop.h"
-#include "ui/common/StyledText.h"
+#include "ui/common/FocusMark.h"
 #include "ui/common/LiteralTitle.h"
+#include "ui/common/StyledText.h"
 #include "ui/common/SymbolRegistry.h"
+#include "ui/common/TextFit.h"
 #include "ui/common/prompt/ThemedPrompt.h"
 
 namespace tembrel {
@@ -31,6 +33,7 @@ PresetsMenu::PresetsMenu(const PresetStore& presetStore, std::shared_ptr<MixerSt
     setToolTip(QString::fromUtf8(PresetsMenuModel::helpText));
     // Its ideal width at most; a long preset name gives way and is elided.
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::TabFocus);
     if (!prompt_) {
         prompt_ = [look = themeLook_](const PresetsMenuModel::SavePrompt& p) {
             return ThemedPrompt::show(p.title, p.message, p.initialText, p.placeholder, p.saveTitle, p.resetTitle,
@@ -52,7 +55,7 @@ PresetsMenu::PresetsMenu(const PresetStore& presetStore, std::shared_ptr<MixerSt
 
 QSize PresetsMenu::sizeHint() const {
     // The title never wraps; it is shown whole wherever the header has room.
-    return {static_cast<int>(symbolSize) + gap + fontMetrics().horizontalAdvance(title_) + 2,
+    return {static_cast<int>(symbolSize) + gap + textWidth(this, title_) + 2,
             std::max(fontMetrics().height(), static_cast<int>(symbolSize)) + 2};
 }
 
@@ -69,11 +72,11 @@ void PresetsMenu::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF glyph(0, (height() - symbolSize) / 2, symbolSize, symbolSize);
+    paintFocusMark(painter, this, 4);
     SymbolRegistry::paint(painter, glyph, PresetsMenuModel::symbol, c);
     painter.setPen(c);
     const QRect field(static_cast<int>(symbolSize) + gap, 0, width() - static_cast<int>(symbolSize) - gap, height());
-    painter.drawText(field, Qt::AlignLeft | Qt::AlignVCenter,
-                     fontMetrics().elidedText(title_, Qt::ElideRight, field.width()));
+    painter.drawText(field, Qt::AlignLeft | Qt::AlignVCenter, fittedText(this, title_, field.width()));
 }
 
 QMenu* PresetsMenu::buildMenu() {

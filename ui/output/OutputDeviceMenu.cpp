@@ -7,8 +7,10 @@
 #include <algorithm>
 
 #include "platform/core/RunLoop.h"
+#include "ui/common/FocusMark.h"
 #include "ui/common/LiteralTitle.h"
 #include "ui/common/SymbolRegistry.h"
+#include "ui/common/TextFit.h"
 #include "ui/common/ViewTheme.h"
 
 namespace tembrel {
@@ -26,6 +28,7 @@ OutputDeviceMenu::OutputDeviceMenu(std::function<void(const OutputMenuItem&)> on
     setFont(systemFont(fontSize));
     // Its ideal width at most; a long device name gives way and is elided.
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::TabFocus);
     connect(this, &QAbstractButton::clicked, this, &OutputDeviceMenu::openMenu);
 }
 
@@ -39,14 +42,17 @@ void OutputDeviceMenu::sync(const QString& label, std::vector<OutputMenuItem> it
 
 QSize OutputDeviceMenu::sizeHint() const {
     // The label at its ideal width: whole wherever the card has room.
-    return {padding + fontMetrics().horizontalAdvance(label_) + gap + static_cast<int>(chevronSize) + padding,
-            buttonHeight};
+    return {padding + textWidth(this, label_) + gap + static_cast<int>(chevronSize) + padding, buttonHeight};
 }
 
 QSize OutputDeviceMenu::minimumSizeHint() const {
     // Room for a dozen characters of the label.
     const int least = padding + 12 * fontMetrics().averageCharWidth() + gap + static_cast<int>(chevronSize) + padding;
     return {std::min(sizeHint().width(), least), buttonHeight};
+}
+
+QRect OutputDeviceMenu::labelField() const {
+    return {padding, 0, width() - 2 * padding - gap - static_cast<int>(chevronSize), height()};
 }
 
 void OutputDeviceMenu::paintEvent(QPaintEvent*) {
@@ -61,11 +67,11 @@ void OutputDeviceMenu::paintEvent(QPaintEvent*) {
     painter.fillPath(shape, dark ? QColor(255, 255, 255, active ? 52 : 30) : QColor(0, 0, 0, active ? 26 : 12));
     painter.setPen(QPen(dark ? QColor(255, 255, 255, 30) : QColor(0, 0, 0, 28), 1));
     painter.drawPath(shape);
+    paintFocusMark(painter, this, 6);
     const QColor text = isEnabled() ? primaryColor(scheme) : tertiaryColor(scheme);
     painter.setPen(text);
-    const QRect field(padding, 0, width() - 2 * padding - gap - static_cast<int>(chevronSize), height());
-    painter.drawText(field, Qt::AlignLeft | Qt::AlignVCenter,
-                     fontMetrics().elidedText(label_, Qt::ElideRight, field.width()));
+    const QRect field = labelField();
+    painter.drawText(field, Qt::AlignLeft | Qt::AlignVCenter, fittedText(this, label_, field.width()));
     const QRectF chevron(width() - padding - chevronSize, (height() - chevronSize) / 2, chevronSize, chevronSize);
     SymbolRegistry::paint(painter, chevron, "chevron.down", secondaryColor(scheme));
 }

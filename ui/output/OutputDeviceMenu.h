@@ -26,6 +26,8 @@ public:
     QSize sizeHint() const override;
     // A long label is elided below its ideal width.
     QSize minimumSizeHint() const override;
+    // Where the label is drawn, left of the chevron.
+    QRect labelField() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -12,7 +12,9 @@
 #include <cmath>
 
 #include "ui/common/AppBackdrop.h"
+#include "ui/common/FocusMark.h"
 #include "ui/common/StyledText.h"
+#include "ui/common/TextFit.h"
 #include "ui/root/ArtworkView.h"
 #include "ui/root/MixerColumn.h"
 #include "ui/root/RootHeader.h"
@@ -29,13 +31,15 @@ public:
         setFlat(true);
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setFocusPolicy(Qt::TabFocus);
     }
-    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()) + 4, fontMetrics().height() + 4}; }
+    QSize sizeHint() const override { return {textWidth(this, text()) + 4, fontMetrics().height() + 4}; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         const ColorScheme scheme = colorSchemeOf(this);
         QPainter painter(this);
+        paintFocusMark(painter, this, 4);
         painter.setPen(isDown() || underMouse() ? primaryColor(scheme) : secondaryColor(scheme));
         painter.drawText(rect(), Qt::AlignCenter, text());
     }

@@ -1,10 +1,13 @@
 #include "ui/root/SettingsButton.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "platform/desktop/PopoverPlacement.h"
+#include "ui/common/FocusMark.h"
 #include "ui/common/SymbolRegistry.h"
 #include "ui/common/ViewTheme.h"
 
@@ -13,6 +16,9 @@ namespace tembrel {
 namespace {
 // The bordered circle's padding around the symbol's frame.
 constexpr int borderPadding = 4;
+// Below this a panel cut to the room beside its button is too short to use:
+// it lies over the button instead.
+constexpr int leastPanelHeight = 240;
 
 // Tells its button when the popover goes away, however it was closed.
 class HideWatcher : public QObject {
@@ -59,14 +65,19 @@ void SettingsButton::setShowingSettings(bool showing) {
         layout->setContentsMargins(0, 0, 0, 0);
         if (QWidget* panel = makePanel_(inputs_, popover)) layout->addWidget(panel);
         popover->installEventFilter(new HideWatcher(popover, [this] { setShowingSettings(false); }));
-        popover->adjustSize();
-        // Below the button, centred on it, kept on the screen.
-        QPoint at = mapToGlobal(QPoint(width() / 2 - popover->width() / 2, height() + 4));
-        if (QScreen* s = screen()) {
-            const QRect area = s->availableGeometry();
-            at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - popover->width())));
-        }
-        popover->move(at);
+        // Its own size, not adjustSize's: that keeps a window within two
+        // thirds of the screen, cutting a panel that fits.
+        const QSize wanted = popover->sizeHint();
+        // Below the button, or above it where there is no room below, and on
+        // the screen's usable area whole: a short screen gets a shorter panel,
+        // which scrolls.
+        const QRect button(mapToGlobal(QPoint(0, 0)), size());
+        QScreen* s = QGuiApplication::screenAt(button.center());
+        if (!s) s = screen();
+        const QRect frame = s ? panelFrame(wanted, button, s->availableGeometry(), leastPanelHeight)
+                              : QRect(button.bottomLeft() + QPoint(0, 5), wanted);
+        popover->resize(frame.size());
+        popover->move(frame.topLeft());
         popover_ = popover;
         popover->show();
     } else if (!showing && popover_) {
@@ -92,13 +103,7 @@ void SettingsButton::paintEvent(QPaintEvent*) {
     painter.setBrush(dark ? QColor(255, 255, 255, pressed ? 60 : 38) : QColor(0, 0, 0, pressed ? 34 : 16));
     painter.setPen(QPen(dark ? QColor(255, 255, 255, 30) : QColor(0, 0, 0, 28), 1));
     painter.drawEllipse(r);
-    if (hasFocus()) {
-        QColor ring = tintOf(this);
-        ring.setAlphaF(0.6f);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(ring, 2));
-        painter.drawEllipse(r.adjusted(1, 1, -1, -1));
-    }
+    paintFocusMark(painter, this, width() / 2.0);
     const QColor color = underMouse() ? primaryColor(scheme) : secondaryColor(scheme);
     const QRectF glyph((width() - glyphSize_) / 2, (height() - glyphSize_) / 2, glyphSize_, glyphSize_);
     SymbolRegistry::paint(painter, glyph, "gearshape.fill", color);

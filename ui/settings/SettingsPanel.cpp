@@ -13,11 +13,11 @@
 
 #include "app/appearance/AppImages.h"
 #include "ui/common/AdaptiveButton.h"
-#include "ui/common/model/PlatformTexts.h"
+#include "ui/common/SmallSlider.h"
 #include "ui/common/StyledText.h"
 #include "ui/common/SymbolRegistry.h"
 #include "ui/common/ViewTheme.h"
-#include "ui/common/WheelGuard.h"
+#include "ui/common/model/PlatformTexts.h"
 #include "ui/settings/SettingsPieces.h"
 #include "ui/setup/PrivacyNoticeView.h"
 #include "ui/setup/SegmentedPicker.h"
@@ -60,7 +60,11 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 SettingsPanel::SettingsPanel(SettingsPanelConfig config, QWidget* parent)
     : QWidget(parent), model_(std::make_unique<SettingsPanelModel>(std::move(config))) {
-    setFixedSize(panelWidth, panelHeight);
+    // Its designed height at most; a short screen gets less, and the column scrolls.
+    setFixedWidth(panelWidth);
+    setMinimumHeight(leastHeight);
+    setMaximumHeight(panelHeight);
+    resize(panelWidth, panelHeight);
     const SettingsPanelConfig& c = model_->config();
 
     auto* outer = new QVBoxLayout(this);
@@ -230,12 +234,11 @@ QWidget* SettingsPanel::makeFeaturesBlock(QWidget* parent) {
     duck->setContentsMargins(0, 0, 0, 0);
     duck->setSpacing(8);
     duck->addWidget(new StyledText(QStringLiteral("Lower to"), systemFont(11), StyledText::Style::secondary, duckRow_));
-    duckSlider_ = new QSlider(Qt::Horizontal, duckRow_);
+    duckSlider_ = new SmallSlider(duckRow_);
     duckSlider_->setRange(0, duckSliderSteps);
     duckSlider_->setSingleStep(10);
     duckSlider_->setPageStep(50);
     duckSlider_->setFixedHeight(16);
-    leaveWheelUnlessFocused(duckSlider_);
     duck->addWidget(duckSlider_, 1);
     duckText_ = new StyledText({}, systemFont(10), StyledText::Style::secondary, duckRow_);
     duckText_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

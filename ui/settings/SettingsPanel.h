@@ -30,9 +30,12 @@ class SettingsPanel : public QWidget {
 public:
     static constexpr int panelWidth = 300;
     static constexpr int panelHeight = 560;
+    static constexpr int leastHeight = 120;
 
     explicit SettingsPanel(SettingsPanelConfig config, QWidget* parent = nullptr);
     ~SettingsPanel() override;
+
+    QSize sizeHint() const override { return {panelWidth, panelHeight}; }
 
     SettingsPanelModel& model() { return *model_; }
 

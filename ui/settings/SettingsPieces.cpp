@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/appearance/AppImages.h"
+#include "ui/common/FocusMark.h"
 #include "ui/common/SharedAppImage.h"
 #include "ui/common/StyledText.h"
 #include "ui/common/ViewTheme.h"
@@ -90,6 +91,7 @@ QColor SettingsPermissionRowView::dotColor() const { return dot_->color(); }
 ThemeSwatch::ThemeSwatch(AppIconTheme theme, QWidget* parent) : QAbstractButton(parent), theme_(theme) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setToolTip(QString::fromStdString(capitalizedThemeName(theme)));
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void ThemeSwatch::setCurrent(bool current) {
@@ -116,6 +118,8 @@ void ThemeSwatch::paintEvent(QPaintEvent*) {
         if (isDown()) painter.setOpacity(0.7);
         image.paint(&painter, inner, Qt::AlignCenter);
     }
+    painter.setOpacity(1);
+    paintFocusMark(painter, this, frame, frame.width() / 2);
 }
 
 }  // namespace tembrel

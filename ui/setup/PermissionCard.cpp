@@ -78,6 +78,7 @@ void PermissionCard::sync(const PermissionCardModel& model) {
     title_->setMinimumWidth(title_->sizeHint().width());
     status_->setText(QString::fromStdString(model.statusText));
     description_->setText(QString::fromStdString(model.description));
+    request_->setVisible(model.offersRequest);
 }
 
 QColor PermissionCard::dotColor() const { return dot_->color(); }

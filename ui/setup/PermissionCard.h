@@ -15,7 +15,8 @@ class WrappingText;
 QColor permissionDotColor(PermissionDot dot);
 
 // A card of the permissions page: status dot, title and status text; what the
-// permission is for; and a Request Access button, always shown and enabled.
+// permission is for; and a Request Access button, shown and enabled wherever
+// asking can do something.
 class PermissionCard : public SetupCard {
     Q_OBJECT
 public:

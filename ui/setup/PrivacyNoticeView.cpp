@@ -7,8 +7,9 @@
 
 #include "ui/common/StyledText.h"
 #include "ui/common/SymbolRegistry.h"
-#include "ui/setup/model/PrivacyNoticeModel.h"
+#include "ui/common/TextFit.h"
 #include "ui/setup/WrappingText.h"
+#include "ui/setup/model/PrivacyNoticeModel.h"
 
 namespace tembrel {
 
@@ -25,8 +26,7 @@ public:
     }
     const QColor& color() const { return color_; }
     QSize sizeHint() const override {
-        const QFontMetrics fm = fontMetrics();
-        return {glyph() + 5 + fm.horizontalAdvance(QString::fromUtf8(privacyHeading)) + 1, fm.height()};
+        return {glyph() + 5 + textWidth(this, QString::fromUtf8(privacyHeading)), fontMetrics().height()};
     }
 
 protected:

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <algorithm>
 
+#include "ui/common/TextFit.h"
 #include "ui/common/ViewTheme.h"
 
 namespace tembrel {
@@ -36,7 +37,7 @@ bool SegmentedPicker::hasImage(int index) const {
 
 QSize SegmentedPicker::sizeHint() const {
     int widest = imageSize_;
-    for (const QString& t : titles_) widest = std::max(widest, fontMetrics().horizontalAdvance(t));
+    for (const QString& t : titles_) widest = std::max(widest, textWidth(this, t));
     return {count() * (widest + 24), 24};
 }
 

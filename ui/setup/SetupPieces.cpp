@@ -6,8 +6,10 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "ui/common/FocusMark.h"
 #include "ui/common/StyledText.h"
 #include "ui/common/SymbolIcon.h"
+#include "ui/common/TextFit.h"
 #include "ui/common/ViewTheme.h"
 #include "ui/setup/SwitchToggle.h"
 #include "ui/setup/WrappingText.h"
@@ -92,14 +94,16 @@ PlainTintButton::PlainTintButton(const QString& title, double fontSize, QWidget*
     setFont(systemFont(fontSize));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::ArrowCursor);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 QSize PlainTintButton::sizeHint() const {
-    return {fontMetrics().horizontalAdvance(text()) + 2, std::max(fontMetrics().height(), 24)};
+    return {textWidth(this, text()) + 2, std::max(fontMetrics().height(), 24)};
 }
 
 void PlainTintButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    paintFocusMark(painter, this, 4);
     QColor c = tintOf(this);
     if (isDown()) c.setAlphaF(0.6f);
     painter.setPen(c);

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "ui/common/FocusMark.h"
 #include "ui/common/ViewTheme.h"
 
 namespace tembrel {
@@ -10,6 +11,7 @@ SwitchToggle::SwitchToggle(QWidget* parent) : QAbstractButton(parent) {
     setCheckable(true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::ArrowCursor);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void SwitchToggle::paintEvent(QPaintEvent*) {
@@ -29,6 +31,7 @@ void SwitchToggle::paintEvent(QPaintEvent*) {
     painter.drawEllipse(QRectF(x, track.top() + 2.0, knob, knob));
     painter.setBrush(Qt::white);
     painter.drawEllipse(QRectF(x, track.top() + 1.5, knob, knob));
+    paintFocusMark(painter, this, height() / 2.0);
 }
 
 }  // namespace tembrel

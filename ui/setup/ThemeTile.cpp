@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "app/appearance/AppImages.h"
+#include "ui/common/FocusMark.h"
 #include "ui/common/SharedAppImage.h"
+#include "ui/common/TextFit.h"
 #include "ui/common/ViewTheme.h"
 
 namespace tembrel {
@@ -20,6 +22,7 @@ ThemeTile::ThemeTile(AppIconTheme theme, QWidget* parent) : QAbstractButton(pare
     setFont(systemFont(10));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::ArrowCursor);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void ThemeTile::setCurrent(bool current) {
@@ -29,7 +32,7 @@ void ThemeTile::setCurrent(bool current) {
 
 QSize ThemeTile::sizeHint() const {
     // One point of room around the icon for the ring's outer half.
-    return {std::max(tileIconSize + 2, fontMetrics().horizontalAdvance(text())), tileIconSize + 2 + gap + fontMetrics().height()};
+    return {std::max(tileIconSize + 2, textWidth(this, text())), tileIconSize + 2 + gap + fontMetrics().height()};
 }
 
 void ThemeTile::paintEvent(QPaintEvent*) {
@@ -49,6 +52,7 @@ void ThemeTile::paintEvent(QPaintEvent*) {
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(shape);
     }
+    paintFocusMark(painter, this, icon.adjusted(-1, -1, 1, 1), 11);
     painter.setPen(secondaryColor(colorSchemeOf(this)));
     painter.drawText(QRectF(0, icon.bottom() + 1 + gap, width(), fontMetrics().height()), Qt::AlignCenter, text());
 }

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <algorithm>
 
+#include "ui/common/TextFit.h"
 #include "ui/common/ViewTheme.h"
 
 namespace tembrel {
@@ -25,7 +26,7 @@ QSize WrappingText::sizeHint() const {
     const QMargins m = contentsMargins();
     int natural = 0;
     for (const QString& line : text().split(QLatin1Char('\n')))
-        natural = std::max(natural, fontMetrics().horizontalAdvance(line));
+        natural = std::max(natural, textWidth(this, line));
     const int w = std::min(natural + m.left() + m.right() + 1, maximumWidth());
     return {w, heightForWidth(w)};
 }

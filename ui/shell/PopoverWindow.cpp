@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <cmath>
@@ -37,6 +38,17 @@ void PopoverWindow::close() {
     hide();
     // The controller releases it; a pending event may still name it.
     QWidget::close();
+}
+
+void PopoverWindow::keyPressEvent(QKeyEvent* event) {
+    // Reaches here only when the control with the focus had no use for it
+    // (an open picker list takes its own Escape first).
+    if (event->matches(QKeySequence::Cancel)) {
+        if (onEscape_) onEscape_();
+        else QWidget::close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PopoverWindow::place() {

@@ -9,7 +9,9 @@ namespace tembrel {
 
 // The tray popover: a frameless tool window holding the popover content,
 // placed next to the tray icon (or the pointer) inside the screen's usable
-// area. Not a Qt popup: a prompt opened from it must not close it.
+// area. Not a Qt popup: a prompt opened from it must not close it. Escape
+// closes it, as it closes a popup: through onEscape, which lets its owner
+// release it, or by itself without one.
 class PopoverWindow final : public QWidget, public ShellPopover {
     Q_OBJECT
 public:
@@ -21,6 +23,10 @@ public:
     void setPreferredContentSize(double width, double height) override;
     void show(std::optional<QRect> anchor) override;
     void close() override;
+    void setOnEscape(std::function<void()> onEscape) { onEscape_ = std::move(onEscape); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void place();
@@ -28,6 +34,7 @@ private:
     std::optional<QRect> anchor_;
     QPoint pointer_;
     double preferredHeight_ = 0;
+    std::function<void()> onEscape_;
 };
 
 }  // namespace tembrel

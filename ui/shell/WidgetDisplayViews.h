@@ -4,6 +4,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/DisplayParts.h"
+#include "app/system/Relaunch.h"
 #include "ui/root/RootViewInputs.h"
 
 namespace tembrel {
@@ -12,8 +13,12 @@ namespace tembrel {
 // stores: the window root view and the popover content.
 class WidgetDisplayViews final : public DisplayViews {
 public:
+    // Restarts the program, or says why it cannot; by default restartApp,
+    // ending Qt's loop.
+    using Restart = std::function<RestartOutcome()>;
+
     WidgetDisplayViews(std::shared_ptr<AppDelegate> delegate, std::shared_ptr<ApplicationShell> application,
-                       SettingsPanelMaker makeSettingsPanel);
+                       SettingsPanelMaker makeSettingsPanel, Restart restart = {});
 
     std::unique_ptr<ShellWindow> makeMainWindow() override;
     std::unique_ptr<ShellPopover> makePopover(double maxHeight,
@@ -27,6 +32,7 @@ private:
     std::weak_ptr<AppDelegate> delegate_;
     std::shared_ptr<ApplicationShell> application_;
     SettingsPanelMaker makeSettingsPanel_;
+    Restart restart_;
 };
 
 }  // namespace tembrel

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "ui/common/FocusMark.h"
+#include "ui/common/TextFit.h"
 #include "ui/common/ViewTheme.h"
 
 namespace tembrel {
@@ -30,8 +32,7 @@ QColor RecorderButton::outlineColor() const {
 }
 
 QSize RecorderButton::sizeHint() const {
-    const int textWidth = fontMetrics().horizontalAdvance(text());
-    return {std::max(90, textWidth) + 16, fontMetrics().height() + 8};
+    return {std::max(90, textWidth(this, text())) + 16, fontMetrics().height() + 8};
 }
 
 void RecorderButton::paintEvent(QPaintEvent*) {
@@ -40,6 +41,8 @@ void RecorderButton::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(outlineColor(), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    // While it records, the accent outline is the mark already.
+    if (!recording_) paintFocusMark(painter, this, 6);
     QColor textColor = primaryColor(colorSchemeOf(this));
     if (isDown()) textColor.setAlphaF(textColor.alphaF() * 0.6f);
     painter.setPen(textColor);

@@ -8,4 +8,8 @@ bool X11ListenEventAccess::preflight() const {
     return x11DisplayAnswers(connection_ ? connection_ : applicationX11Connection().connection);
 }
 
+bool X11ListenEventAccess::availableInSession() const {
+    return connection_ || applicationX11Connection().connection;
+}
+
 }  // namespace tembrel

@@ -18,6 +18,8 @@ public:
 
     bool preflight() const override;
     void request() override {}
+    // Only with an X connection: on Wayland, or without a display, there is none.
+    bool availableInSession() const override;
 
 private:
     xcb_connection_t* connection_ = nullptr;

@@ -47,11 +47,13 @@ TEST(InputMonitoringOnX11, GrantedExactlyWhereTheHotKeysWork) {
         const char* name;
         const char* platform;  // nullptr: no application at all
         bool expected;
+        Status status;
     };
     const Case cases[] = {
-        {"Qt on X11", "xcb", true},
-        {"Qt without X11 (as on Wayland)", "offscreen", false},
-        {"no application", nullptr, false},
+        {"Qt on X11", "xcb", true, Status::granted},
+        // Nothing can grant it there: the views say what it takes instead of offering a request.
+        {"Qt without X11 (as on Wayland)", "offscreen", false, Status::unavailable},
+        {"no application", nullptr, false, Status::unavailable},
     };
     for (const Case& c : cases) {
         test::ForkedChild child([&]() -> std::string {
@@ -66,6 +68,8 @@ TEST(InputMonitoringOnX11, GrantedExactlyWhereTheHotKeysWork) {
             const bool grabbed =
                 X11HotKeyService::createForApplication()->registerEventHotKey(35, 0x1800, {1, 7}, 0, ref) == noErr;
             std::string problems;
+            if (InputMonitoringPermission(std::make_shared<X11ListenEventAccess>()).status().value() != c.status)
+                problems += " wrong status";
             if (granted != c.expected) problems += std::string(" preflight says ") + (granted ? "granted" : "denied");
             if (grabbed != granted) problems += std::string(" hot keys ") + (grabbed ? "work" : "do not work");
             return problems;

@@ -75,12 +75,13 @@ int main(int argc, char** argv) {
             if (error) return 3;
         }
         bool terminating = false;
-        tembrel::restartApp([&] {
+        const tembrel::RestartOutcome outcome = tembrel::restartApp([&] {
             terminating = true;
             append(record, "terminating");
         });
         if (!terminating) {
-            append(record, "restart failed");
+            const bool gone = outcome.kind == tembrel::RestartOutcome::Kind::programGone;
+            append(record, std::string("restart failed gone=") + (gone ? "1" : "0") + " program=" + outcome.program);
             return 1;
         }
         char byte;

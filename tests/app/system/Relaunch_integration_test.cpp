@@ -112,7 +112,8 @@ TEST(Relaunch, AProgramWhoseFileIsGoneSaysSoAndKeepsRunning) {
 
     EXPECT_FALSE(fs::exists(probe));
     const std::string text = readWholeFile(record).bytes;
-    EXPECT_TRUE(has(text, "restart failed")) << text;
+    // The caller learns why, with the path, to tell the user.
+    EXPECT_TRUE(has(text, "restart failed gone=1 program=" + probe.string() + "\n")) << text;
     EXPECT_FALSE(has(text, "terminating")) << text;
     EXPECT_EQ(readWholeFile(log).bytes,
               "<5>Tembrel: can't restart: " + probe.string() + " is no longer there; this one keeps running\n");

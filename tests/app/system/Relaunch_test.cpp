@@ -21,6 +21,7 @@ TEST(Relaunch, TerminatesOnlyOnceTheHelperStarted) {
         bool helperStarts;
         bool expectSpawn;
         bool expectTerminate;
+        RestartOutcome::Kind outcome;
     };
     // An executable file at a path with spaces.
     test::TemporaryDirectory dir;
@@ -30,14 +31,17 @@ TEST(Relaunch, TerminatesOnlyOnceTheHelperStarted) {
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     const std::vector<std::string> command{program.string(), "--demo"};
     const Case cases[] = {
-        {"helper started", command, true, true, true},
-        {"helper could not start: the program keeps running", command, false, true, false},
-        {"own command unknown: nothing", {}, true, false, false},
+        {"helper started", command, true, true, true, RestartOutcome::Kind::restarting},
+        {"helper could not start: the program keeps running", command, false, true, false,
+         RestartOutcome::Kind::helperNotStarted},
+        {"own command unknown: nothing", {}, true, false, false, RestartOutcome::Kind::programUnknown},
+        {"program file gone: nothing started", {(dir.path() / "gone").string()}, true, false, false,
+         RestartOutcome::Kind::programGone},
     };
     for (const Case& c : cases) {
         std::vector<std::pair<pid_t, std::vector<std::string>>> spawned;
         int terminations = 0;
-        restartApp(
+        const RestartOutcome outcome = restartApp(
             [&] { ++terminations; },
             [&](pid_t pid, const std::vector<std::string>& cmd) {
                 spawned.emplace_back(pid, cmd);
@@ -50,6 +54,7 @@ TEST(Relaunch, TerminatesOnlyOnceTheHelperStarted) {
             EXPECT_EQ(spawned[0].second, c.command) << c.name << ": the path with spaces stays one argument";
         }
         EXPECT_EQ(terminations, c.expectTerminate ? 1 : 0) << c.name;
+        EXPECT_EQ(outcome.kind, c.outcome) << c.name;
     }
 }
 

@@ -35,5 +35,37 @@ TEST(PopoverPlacement, BelowOrAboveTheIconOrPointerAndAlwaysOnScreen) {
     }
 }
 
+
+TEST(PanelPlacement, BelowTheButtonElseAboveElseCutToTheLargerSideAndNeverOffTheArea) {
+    const QSize panel(300, 560);
+    const QRect area(0, 0, 1280, 800);
+    struct Case {
+        const char* name;
+        QRect button;
+        QRect available;
+        QRect expected;
+    };
+    const std::vector<Case> cases = {
+        {"room below: below, centred", QRect(500, 100, 26, 26), area, QRect(363, 130, 300, 560)},
+        {"no room below: above", QRect(500, 700, 26, 26), area, QRect(363, 136, 300, 560)},
+        {"gear of a popover above a bottom tray: cut to the room below", QRect(1100, 380, 26, 26), area,
+         QRect(963, 410, 300, 390)},
+        {"more room above: cut to it", QRect(1100, 430, 26, 26), area, QRect(963, 0, 300, 426)},
+        {"at the right edge: pushed left", QRect(1260, 100, 20, 20), area, QRect(980, 124, 300, 560)},
+        {"area shorter than the panel: cut to the room below", QRect(500, 2, 26, 26), QRect(0, 28, 1280, 500),
+         QRect(363, 32, 300, 496)},
+        {"neither side leaves the least height: over the button", QRect(500, 60, 26, 26), QRect(0, 0, 1280, 150),
+         QRect(363, 0, 300, 150)},
+        {"second screen, panel at the bottom", QRect(2000, 1000, 26, 26), QRect(1280, 0, 1920, 1050),
+         QRect(1863, 436, 300, 560)},
+    };
+    for (const Case& c : cases) {
+        const QRect frame = panelFrame(panel, c.button, c.available, 200);
+        EXPECT_EQ(frame, c.expected) << c.name << ": " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                     << frame.height();
+        EXPECT_TRUE(c.available.contains(frame)) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace tembrel

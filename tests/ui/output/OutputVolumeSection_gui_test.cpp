@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
@@ -98,6 +99,35 @@ TEST_F(CardFixture, NicknamesWithAmpersandsAreShownAsWritten) {
     // Choosing the item still reaches the store.
     trigger(*card->deviceMenu(), "Wireless Headphones");
     EXPECT_EQ(rig.devices->selectedDeviceUID().value(), std::optional<std::string>(DemoScenario::headphonesUID));
+}
+
+// The label field of the menu as drawn at a width.
+QImage labelPixels(OutputDeviceMenu& menu, int width, const QRect& field) {
+    menu.resize(width, menu.sizeHint().height());
+    return menu.grab().toImage().copy(field);
+}
+
+// At its size hint the menu draws its label exactly as it does with room to
+// spare: whole, never elided by the fraction of a pixel a whole-pixel measure
+// leaves out. A label that does not fit is still elided.
+TEST_F(CardFixture, DeviceMenuAtItsSizeHintDrawsTheLabelWhole) {
+    auto card = makeCard();
+    OutputDeviceMenu& menu = *card->deviceMenu();
+    for (const char* label : {"Auto (follow the system)", "Headphones", "Disconnected device", "Built-in Speakers",
+                              "Wireless Headphones", "USB Audio", "HDMI / DisplayPort 2 Output"}) {
+        menu.sync(QString::fromUtf8(label), menu.items());
+        const int ideal = menu.sizeHint().width();
+        menu.resize(ideal, menu.sizeHint().height());
+        const QRect field = menu.labelField();
+        EXPECT_EQ(labelPixels(menu, ideal, field), labelPixels(menu, ideal + 200, field)) << label;
+    }
+    const QString longName = QStringLiteral("Family 17h/19h HD Audio Controller Analog Stereo Headphone 2");
+    menu.sync(longName, menu.items());
+    const int least = menu.minimumSizeHint().width();
+    ASSERT_LT(least, menu.sizeHint().width());
+    menu.resize(least, menu.sizeHint().height());
+    const QRect field = menu.labelField();
+    EXPECT_NE(labelPixels(menu, least, field), labelPixels(menu, menu.sizeHint().width(), field));
 }
 
 TEST_F(CardFixture, PinIsDisabledWithoutATarget) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QImage>
 #include <QSlider>
 #include <QTest>
 #include <QScrollArea>
@@ -14,6 +16,7 @@
 #include "support/WheelEvents.h"
 #include "ui/common/CardBackground.h"
 #include "ui/common/Fade.h"
+#include "ui/common/ViewTheme.h"
 #include "ui/common/StyledText.h"
 #include "ui/header/DisplayModeToggleButton.h"
 #include "ui/header/DonationBannerView.h"
@@ -21,6 +24,8 @@
 #include "ui/common/SymbolButton.h"
 #include "ui/mixer/AppListSection.h"
 #include "ui/mixer/AppRowView.h"
+#include "ui/mixer/PresetsMenu.h"
+#include "ui/output/OutputDeviceMenu.h"
 #include "ui/output/OutputVolumeSection.h"
 #include "ui/root/ArtworkView.h"
 #include "ui/root/MainWindowView.h"
@@ -31,6 +36,19 @@
 
 namespace tembrel {
 namespace {
+
+// How many pixels of the image are (nearly) the accent colour.
+int accentPixels(const QImage& image, const QColor& accent) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) +
+                    std::abs(c.blue() - accent.blue()) < 60)
+                ++count;
+        }
+    return count;
+}
 
 // Runs the turns the views deferred (their measurements).
 void runTurns() {
@@ -300,6 +318,126 @@ TEST_F(RootFixture, WheelOverAnUnfocusedPickerOrBandSliderScrollsTheColumn) {
     test::turnWheelOver(*picker, -1);
     EXPECT_EQ(bar->value(), scrolled);
     EXPECT_NE(browserState().outputDeviceUID, before.outputDeviceUID);
+}
+
+// A choice made with the pointer in a row's Output picker, or a drag of a
+// band's knob, leaves the wheel to the column: turning it over the control
+// afterwards scrolls and changes nothing more.
+TEST_F(RootFixture, AfterAPointerChoiceOrDragTheWheelScrollsTheColumn) {
+    rig.mixer.settings->setShowSoundControls(true);
+    MenuBarView view(rig.inputs(), {260, nullptr, [] {}});
+    view.resize(360, 260);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    AppRowView* browser = view.column()->listSection()->row(test::MixerRig::browser);
+    ASSERT_NE(browser, nullptr);
+    browser->expandButton()->click();
+    finishFades(&view);
+    runTurns();
+    QScrollBar* bar = view.scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    auto browserState = [&] {
+        for (const AudioProcess& p : rig.mixer.manager->processes().value())
+            if (p.id == test::MixerRig::browser) return p;
+        return AudioProcess{};
+    };
+    auto turnWheel = [&](QWidget& control) {
+        const int scrolled = bar->value();
+        // Towards the end that has room left.
+        test::turnWheelOver(control, scrolled > 0 ? 1 : -1);
+        EXPECT_NE(bar->value(), scrolled) << "the column did not scroll";
+    };
+
+    // The second entry of the picker's list, chosen with the pointer.
+    QComboBox* picker = browser->picker();
+    ASSERT_GE(picker->count(), 3);
+    view.scrollArea()->ensureWidgetVisible(picker, 0, 40);
+    runTurns();
+    QTest::mouseClick(picker, Qt::LeftButton);
+    ASSERT_TRUE(picker->view()->isVisible()) << "the list did not open";
+    // A release this soon after opening would count as the opening click's own.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const QRect second = picker->view()->visualRect(picker->model()->index(1, 0));
+    QTest::mouseMove(picker->view()->viewport(), second.center());
+    QTest::mouseClick(picker->view()->viewport(), Qt::LeftButton, {}, second.center());
+    runTurns();
+    ASSERT_FALSE(picker->view()->isVisible());
+    const AudioProcess chosen = browserState();
+    ASSERT_TRUE(chosen.outputDeviceUID) << "the choice did not reach the store";
+    turnWheel(*picker);
+    EXPECT_EQ(browserState(), chosen) << "the wheel re-routed the app";
+    EXPECT_EQ(picker->currentIndex(), 1);
+    EXPECT_FALSE(picker->hasFocus());
+
+    // The Bass knob, dragged.
+    QSlider* bass = browser->bandSlider(EQBand::bass);
+    view.scrollArea()->ensureWidgetVisible(bass, 0, 40);
+    runTurns();
+    test::dragKnob(*bass, 25);
+    const AudioProcess dragged = browserState();
+    ASSERT_NE(dragged.eq.bass, chosen.eq.bass) << "the drag did not reach the store";
+    turnWheel(*bass);
+    EXPECT_EQ(browserState(), dragged) << "the wheel moved the band";
+    EXPECT_FALSE(bass->hasFocus());
+}
+
+// Every control the keyboard reaches wears a mark in the theme's accent
+// colour while it has the focus, in light and in dark; Tab reaches a row's
+// buttons and marks them.
+TEST_F(RootFixture, ControlsWithTheKeyboardFocusWearTheAccentMark) {
+    rig.mixer.settings->setShowSoundControls(true);
+    for (const AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+        const std::string scheme = mode == AppearanceMode::light ? "light" : "dark";
+        SCOPED_TRACE(scheme);
+        rig.appearance->setMode(mode);
+        MenuBarView view(rig.inputs(), {640, nullptr, [] {}});
+        view.resize(360, 640);
+        view.show();
+        QApplication::setActiveWindow(&view);
+        AppRowView* browser = view.column()->listSection()->row(test::MixerRig::browser);
+        ASSERT_NE(browser, nullptr);
+        browser->expandButton()->click();
+        finishFades(&view);
+        runTurns();
+        view.setFocus();
+
+        // Tab, as a user presses it, until the first row's mute button has the focus.
+        AppRowView* first = view.column()->listSection()->rows().front();
+        QWidget* mute = first->muteButton();
+        const QImage unmarked = mute->grab().toImage();
+        for (int i = 0; i < 40 && QApplication::focusWidget() != mute; ++i)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &view, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), mute) << "Tab never reached the row's mute button";
+        const QImage marked = mute->grab().toImage();
+        EXPECT_NE(marked, unmarked);
+        const QColor accent = tintOf(mute);
+        EXPECT_GT(accentPixels(marked, accent), accentPixels(unmarked, accent) + 4);
+        test::saveScreenshot(view, "focus-mark-row-button-" + scheme);
+
+        const struct {
+            const char* name;
+            QWidget* control;
+        } controls[] = {
+            {"pin", first->pinButton()},
+            {"expand", browser->expandButton()},
+            {"device menu", view.column()->outputSection()->deviceMenu()},
+            {"presets menu", view.column()->listSection()->presetsMenu()},
+            {"output picker", browser->picker()},
+            {"band slider", browser->bandSlider(EQBand::treble)},
+        };
+        for (const auto& c : controls) {
+            view.scrollArea()->ensureWidgetVisible(c.control, 0, 40);
+            view.setFocus();
+            runTurns();
+            const QImage before = c.control->grab().toImage();
+            c.control->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(c.control->hasFocus()) << c.name;
+            const QImage after = c.control->grab().toImage();
+            EXPECT_GT(accentPixels(after, accent), accentPixels(before, accent) + 4) << c.name;
+        }
+        browser->picker()->setFocus(Qt::TabFocusReason);
+        test::saveScreenshot(view, "focus-mark-picker-" + scheme);
+    }
 }
 
 TEST_F(RootFixture, PopoverFooterAndSharedState) {

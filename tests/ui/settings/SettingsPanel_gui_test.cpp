@@ -122,6 +122,19 @@ TEST_F(PanelTest, WheelOverTheDuckSliderScrollsThePanel) {
         EXPECT_EQ(rig.settings.duckLevel().value(), 0.76f) << turn;
         EXPECT_NE(bar->value(), scrolled) << turn;
     }
+
+    // A drag of the knob leaves the wheel to the panel all the same.
+    QSlider* slider = panel.duckLevelSlider();
+    scroll->ensureWidgetVisible(slider, 0, 40);
+    QCoreApplication::processEvents();
+    test::dragKnob(*slider, -30);
+    const float dragged = rig.settings.duckLevel().value();
+    ASSERT_LT(dragged, 0.76f) << "the drag did not move the level";
+    const int notches = bar->value() > 0 ? 1 : -1;
+    const int scrolled = bar->value();
+    test::turnWheelOver(*slider, notches);
+    EXPECT_EQ(rig.settings.duckLevel().value(), dragged);
+    EXPECT_NE(bar->value(), scrolled);
 }
 
 TEST_F(PanelTest, ALevelThatIsNoNumberShowsTheDefault) {

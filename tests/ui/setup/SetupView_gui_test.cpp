@@ -129,6 +129,22 @@ TEST(SetupViewWidget, PermissionCardsFollowTheBackEndsAnswers) {
     EXPECT_TRUE(input->requestButton()->isEnabled());
 }
 
+// Without X11 nothing can grant key events: the card says what it takes and
+// offers no button that can do nothing; the settings panel's row says it too.
+TEST(SetupViewWidget, InputMonitoringWithoutX11SaysWhatItNeedsAndOffersNoRequest) {
+    test::SetupRig rig;
+    rig.listen->inSession = false;
+    SetupView view(rig.inputs(true));
+    view.show();
+    PermissionCard* input = view.permissionsPage()->inputCard();
+    EXPECT_EQ(input->model().statusText, "Needs an X11 session");
+    EXPECT_NE(input->model().description.find("X11"), std::string::npos);
+    EXPECT_EQ(input->dotColor(), permissionDotColor(PermissionDot::orange));
+    EXPECT_FALSE(input->requestButton()->isVisible());
+    EXPECT_TRUE(view.permissionsPage()->audioCard()->requestButton()->isVisible());
+    test::saveScreenshot(*view.permissionsPage(), "setup-permissions-without-x11");
+}
+
 TEST(SetupViewWidget, WithoutAnAudioBackEndTheCardStaysUnknownAndRequestOnlyLogs) {
     test::SetupRig rig;
     CapturingLogSink log;

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include "ShortcutsRig.h"
+#include "support/QtApplication.h"
 #include "platform/input/CarbonModifiers.h"
 #include "ui/setup/SwitchToggle.h"
 #include "ui/shortcuts/RecorderButton.h"
@@ -135,6 +138,33 @@ TEST(ShortcutsView, ACombinationMovesAndRowsSwitch) {
     EXPECT_EQ(ed.label(A::nextPreset), "Ctrl+Alt+M");
     EXPECT_EQ(ed.label(A::appMute), "None");
     EXPECT_NE(ed.view->recorder(A::nextPreset)->outlineColor(), accentQColor(AppIconTheme::blue));
+}
+
+// Tab to a recorder, and it shows it holds the keyboard (an accent ring)
+// before Space starts a recording there.
+TEST(ShortcutsView, TheRecorderWithTheKeyboardFocusIsMarked) {
+    test::ShortcutsRig rig;
+    EditorWindow ed(rig);
+    RecorderButton* recorder = ed.view->recorder(A::appMute);
+    const QImage before = recorder->grab().toImage();
+    for (int i = 0; i < 20 && QApplication::focusWidget() != recorder; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), recorder) << "Tab never reached the recorder";
+    EXPECT_FALSE(recorder->isRecording());
+    const QImage after = recorder->grab().toImage();
+    const QColor accent = accentQColor(AppIconTheme::blue);
+    auto accentPixels = [&](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) +
+                             std::abs(c.blue() - accent.blue()) < 60;
+            }
+        return count;
+    };
+    EXPECT_GT(accentPixels(after), accentPixels(before) + 4);
+    test::saveScreenshot(*ed.view, "focus-mark-shortcut-recorder");
 }
 
 TEST(ShortcutsView, RowsBoxWhileShortcutsAreOff) {

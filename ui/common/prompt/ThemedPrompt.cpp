@@ -32,12 +32,8 @@ private:
     std::optional<QPoint> dragOffset_;
 };
 
-}  // namespace
-
-ThemedPrompt::Result ThemedPrompt::show(const std::string& title, const std::string& message,
-                                        const std::string& initialText, const std::string& placeholder,
-                                        const std::string& saveTitle, const std::optional<std::string>& resetTitle,
-                                        const ThemeLook& look) {
+ThemedPrompt::Result run(ThemedPromptView::Texts texts, const ThemeLook& look) {
+    using Result = ThemedPrompt::Result;
     auto holder = std::make_shared<Result>(Result::cancel());
     // A new panel every time; nothing survives the call.
     auto panel = std::make_unique<PromptPanel>();
@@ -46,7 +42,7 @@ ThemedPrompt::Result ThemedPrompt::show(const std::string& title, const std::str
     auto* layout = new QVBoxLayout(panel.get());
     layout->setContentsMargins(0, 0, 0, 0);
     QDialog* dialog = panel.get();
-    auto* view = new ThemedPromptView({title, message, initialText, placeholder, saveTitle, resetTitle}, look,
+    auto* view = new ThemedPromptView(std::move(texts), look,
                                       [holder, dialog](Result result) {
                                           // A later answer (a double click) replaces an earlier one.
                                           *holder = std::move(result);
@@ -68,6 +64,22 @@ ThemedPrompt::Result ThemedPrompt::show(const std::string& title, const std::str
     }
     panel->hide();
     return *holder;
+}
+
+}  // namespace
+
+ThemedPrompt::Result ThemedPrompt::show(const std::string& title, const std::string& message,
+                                        const std::string& initialText, const std::string& placeholder,
+                                        const std::string& saveTitle, const std::optional<std::string>& resetTitle,
+                                        const ThemeLook& look) {
+    return run({title, message, initialText, placeholder, saveTitle, resetTitle}, look);
+}
+
+void ThemedPrompt::inform(const std::string& title, const std::string& message, const std::string& buttonTitle,
+                          const ThemeLook& look) {
+    ThemedPromptView::Texts texts{title, message, {}, {}, buttonTitle, std::nullopt};
+    texts.notice = true;
+    run(std::move(texts), look);
 }
 
 }  // namespace tembrel

@@ -21,6 +21,11 @@ Result show(const std::string& title, const std::string& message, const std::str
             const std::string& placeholder, const std::string& saveTitle,
             const std::optional<std::string>& resetTitle, const ThemeLook& look = ThemeLook::of(AppIconTheme::blue));
 
+// Tells the user something in the same panel, without a text field, with
+// one button; returns once the user has read it.
+void inform(const std::string& title, const std::string& message, const std::string& buttonTitle,
+            const ThemeLook& look = ThemeLook::of(AppIconTheme::blue));
+
 // The look read from the program's theme and appearance stores at the moment
 // of the call; either may be absent (blue, following the system).
 Result show(const std::string& title, const std::string& message, const std::string& initialText,

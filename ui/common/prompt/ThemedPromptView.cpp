@@ -20,6 +20,8 @@ ThemedPromptView::ThemedPromptView(Texts texts, const ThemeLook& look,
                                    std::function<void(ThemedPromptResult)> onFinish, QWidget* parent)
     : QWidget(parent), texts_(std::move(texts)), look_(look), onFinish_(std::move(onFinish)) {
     setFixedWidth(panelWidth);
+    // A notice has no field: the panel itself takes the keys.
+    if (texts_.notice) setFocusPolicy(Qt::StrongFocus);
     const ColorScheme scheme = colorSchemeOf(this);
 
     auto* stack = new QVBoxLayout(this);
@@ -49,12 +51,14 @@ ThemedPromptView::ThemedPromptView(Texts texts, const ThemeLook& look,
     heading->addWidget(message);
     stack->addLayout(heading);
 
-    field_ = new QLineEdit(this);
-    field_->setPlaceholderText(QString::fromStdString(texts_.placeholder));
-    field_->setFont(systemFont(13));
-    stack->addWidget(field_);
+    if (!texts_.notice) {
+        field_ = new QLineEdit(this);
+        field_->setPlaceholderText(QString::fromStdString(texts_.placeholder));
+        field_->setFont(systemFont(13));
+        stack->addWidget(field_);
+    }
 
-    if (texts_.resetTitle) {
+    if (texts_.resetTitle && !texts_.notice) {
         resetButton_ = new QPushButton(QString::fromStdString(*texts_.resetTitle), this);
         resetButton_->setFlat(true);
         resetButton_->setFont(systemFont(11));
@@ -67,16 +71,17 @@ ThemedPromptView::ThemedPromptView(Texts texts, const ThemeLook& look,
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    cancelButton_ = new AdaptiveButton(tr("Cancel"), false, ControlSize::large, this);
+    if (!texts_.notice) cancelButton_ = new AdaptiveButton(tr("Cancel"), false, ControlSize::large, this);
     saveButton_ = new AdaptiveButton(QString::fromStdString(texts_.saveTitle), true, ControlSize::large, this);
     for (AdaptiveButton* b : {cancelButton_, saveButton_}) {
+        if (!b) continue;
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         b->setFocusPolicy(Qt::NoFocus);
         buttons->addWidget(b, 1);
     }
-    connect(cancelButton_, &QPushButton::clicked, this, [this] { finish(ThemedPromptResult::cancel()); });
-    connect(saveButton_, &QPushButton::clicked, this,
-            [this] { finish(ThemedPromptResult::save(field_->text().toStdString())); });
+    if (cancelButton_)
+        connect(cancelButton_, &QPushButton::clicked, this, [this] { finish(ThemedPromptResult::cancel()); });
+    connect(saveButton_, &QPushButton::clicked, this, [this] { finish(answer()); });
     stack->addLayout(buttons);
 }
 
@@ -84,8 +89,13 @@ void ThemedPromptView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (appeared_) return;
     appeared_ = true;
+    if (!field_) return setFocus(Qt::OtherFocusReason);
     field_->setText(QString::fromStdString(texts_.initialText));
     field_->setFocus(Qt::OtherFocusReason);
+}
+
+ThemedPromptResult ThemedPromptView::answer() const {
+    return field_ ? ThemedPromptResult::save(field_->text().toStdString()) : ThemedPromptResult::cancel();
 }
 
 void ThemedPromptView::keyPressEvent(QKeyEvent* event) {
@@ -95,7 +105,7 @@ void ThemedPromptView::keyPressEvent(QKeyEvent* event) {
             return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            finish(ThemedPromptResult::save(field_->text().toStdString()));
+            finish(answer());
             return;
         default:
             QWidget::keyPressEvent(event);

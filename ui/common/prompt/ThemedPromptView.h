@@ -16,7 +16,8 @@ class AdaptiveButton;
 
 // The prompt's content: artwork, heading, message, a text field, an optional
 // reset button, and Cancel / save. Every answer goes to onFinish; Escape
-// answers cancel and Return answers save with the field's text.
+// answers cancel and Return answers save with the field's text. A notice has
+// no field and one button, the save title, and every answer is cancel.
 class ThemedPromptView : public QWidget {
     Q_OBJECT
 public:
@@ -29,13 +30,17 @@ public:
         std::string placeholder;
         std::string saveTitle;
         std::optional<std::string> resetTitle;
+        bool notice = false;
     };
 
     ThemedPromptView(Texts texts, const ThemeLook& look, std::function<void(ThemedPromptResult)> onFinish,
                      QWidget* parent = nullptr);
 
+    const Texts& texts() const { return texts_; }
+    // None in a notice.
     QLineEdit* field() const { return field_; }
     QPushButton* resetButton() const { return resetButton_; }
+    // None in a notice.
     AdaptiveButton* cancelButton() const { return cancelButton_; }
     AdaptiveButton* saveButton() const { return saveButton_; }
 
@@ -45,15 +50,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // What the save button and Return answer.
+    ThemedPromptResult answer() const;
     void finish(ThemedPromptResult result);
 
     Texts texts_;
     ThemeLook look_;
     std::function<void(ThemedPromptResult)> onFinish_;
     bool appeared_ = false;
-    QLineEdit* field_;
+    QLineEdit* field_ = nullptr;
     QPushButton* resetButton_ = nullptr;
-    AdaptiveButton* cancelButton_;
+    AdaptiveButton* cancelButton_ = nullptr;
     AdaptiveButton* saveButton_;
 };
 

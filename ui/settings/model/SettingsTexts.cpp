@@ -53,9 +53,13 @@ SettingsPermissionRow audioPermissionRow(AudioRecordingPermission::Status status
 }
 
 SettingsPermissionRow inputPermissionRow(InputMonitoringPermission::Status status) {
-    const bool granted = status == InputMonitoringPermission::Status::granted;
-    return {"Input Monitoring", granted ? "Granted" : "Not granted",
-            granted ? PermissionDot::green : PermissionDot::orange};
+    using Status = InputMonitoringPermission::Status;
+    switch (status) {
+        case Status::granted: return {"Input Monitoring", "Granted", PermissionDot::green};
+        case Status::denied: return {"Input Monitoring", "Not granted", PermissionDot::orange};
+        case Status::unavailable: return {"Input Monitoring", "Needs X11", PermissionDot::orange};
+    }
+    return {"Input Monitoring", "Not granted", PermissionDot::orange};
 }
 
 float shownDuckLevel(float level) { return std::isfinite(level) ? level : AppSettings::defaultDuckLevel; }

@@ -25,14 +25,20 @@ PermissionCardModel audioRecordingCard(AudioRecordingPermission::Status status) 
 
 PermissionCardModel inputMonitoringCard(InputMonitoringPermission::Status status) {
     using Status = InputMonitoringPermission::Status;
-    const bool granted = status == Status::granted;
     PermissionCardModel card;
     card.title = "Input Monitoring";
-    card.statusText = granted ? "Granted" : "Not granted";
-    card.dot = granted ? PermissionDot::green : PermissionDot::orange;
+    card.statusText = status == Status::granted ? "Granted" : "Not granted";
+    card.dot = status == Status::granted ? PermissionDot::green : PermissionDot::orange;
     card.description =
         "Lets Tembrel notice your keyboard's volume keys, so it can control speakers that have no volume of their "
         "own. Only the volume and mute keys are used — nothing you type is read or stored.";
+    if (status == Status::unavailable) {
+        // Nothing to ask for: say what it takes instead.
+        card.statusText = "Needs an X11 session";
+        card.description += " Tembrel sees these keys through X11, and this session has none: log in to an X11 "
+                            "session to use the volume keys and the keyboard shortcuts.";
+        card.offersRequest = false;
+    }
     return card;
 }
 

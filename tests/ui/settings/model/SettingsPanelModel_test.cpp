@@ -94,6 +94,7 @@ TEST(SettingsTexts, PermissionRowsAndDots) {
         {audioPermissionRow(A::authorized), {"System Audio Recording", "Granted", PermissionDot::green}},
         {inputPermissionRow(I::granted), {"Input Monitoring", "Granted", PermissionDot::green}},
         {inputPermissionRow(I::denied), {"Input Monitoring", "Not granted", PermissionDot::orange}},
+        {inputPermissionRow(I::unavailable), {"Input Monitoring", "Needs X11", PermissionDot::orange}},
     };
     for (const auto& c : cases) EXPECT_EQ(c.row, c.expected) << c.expected.statusText;
 }

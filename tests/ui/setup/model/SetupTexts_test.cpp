@@ -36,15 +36,19 @@ TEST(PermissionCards, TextsAndDotsForEachStatus) {
         {audioRecordingCard(Audio::authorized), "System Audio Recording", "Granted", PermissionDot::green},
         {inputMonitoringCard(Input::granted), "Input Monitoring", "Granted", PermissionDot::green},
         {inputMonitoringCard(Input::denied), "Input Monitoring", "Not granted", PermissionDot::orange},
+        {inputMonitoringCard(Input::unavailable), "Input Monitoring", "Needs an X11 session", PermissionDot::orange},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.card.title, c.title);
+        // Asking is offered wherever it can do something.
+        EXPECT_EQ(c.card.offersRequest, c.card.statusText != "Needs an X11 session") << c.status;
         EXPECT_EQ(c.card.statusText, c.status);
         EXPECT_EQ(c.card.dot, c.dot) << c.status;
         EXPECT_FALSE(c.card.description.empty());
         expectNoForeignWords(c.card.statusText);
     }
     EXPECT_NE(audioRecordingCard(Audio::unknown).description, inputMonitoringCard(Input::denied).description);
+    EXPECT_NE(inputMonitoringCard(Input::unavailable).description.find("X11 session"), std::string::npos);
 }
 
 TEST(PrivacyNotice, PointsShownInEachForm) {

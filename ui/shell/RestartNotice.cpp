@@ -1,0 +1,25 @@
+#include "ui/shell/RestartNotice.h"
+
+namespace tembrel {
+
+std::optional<RestartNotice> restartNotice(const RestartOutcome& outcome) {
+    using Kind = RestartOutcome::Kind;
+    RestartNotice notice{"Tembrel Can't Restart", {}, "OK"};
+    switch (outcome.kind) {
+        case Kind::restarting: return std::nullopt;
+        case Kind::programGone:
+            notice.message = "Its program file is no longer at " + outcome.program +
+                             " — it was probably updated or removed. This Tembrel keeps running; quit it and start "
+                             "Tembrel again to use the one installed now.";
+            return notice;
+        case Kind::programUnknown:
+        case Kind::helperNotStarted:
+            notice.message =
+                "Tembrel couldn't start the helper that brings it back, so it keeps running. Quit it and start it "
+                "again yourself.";
+            return notice;
+    }
+    return notice;
+}
+
+}  // namespace tembrel
