@@ -41,7 +41,8 @@ private:
 // the desktop's scheme, not in the one chosen for our windows.
 class QtTrayStatusItemProvider final : public StatusItemProvider {
 public:
-    static constexpr std::chrono::milliseconds trayPollInterval{2000};
+    // A panel that crashed leaves the user without the icon no longer than this.
+    static constexpr std::chrono::milliseconds trayPollInterval{1000};
 
     QtTrayStatusItemProvider();
     bool isAvailable() const override;
