@@ -120,11 +120,12 @@ TEST_F(TrayReach, AWatcherThatComesAfterASwitchToWindowModeIsSurvivedAndLeavesTh
         return std::nullopt;
     })) << "the toggle did not switch to window mode";
 
-    for (int round = 0; round < 2; ++round) {
+    // Freed memory may hold together for a while: several rounds.
+    for (int round = 0; round < 5; ++round) {
         ASSERT_TRUE(host.watcher.start());
-        letTheBusTalk(1500);
+        letTheBusTalk(400);
         host.watcher.stop();
-        letTheBusTalk(500);
+        letTheBusTalk(400);
     }
     ASSERT_TRUE(host.watcher.start());
     letTheBusTalk(1500);
