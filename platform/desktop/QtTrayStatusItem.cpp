@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <cstdlib>
 #include <string>
 
 // Xlib after Qt: its macros (Status, None, Bool) would break Qt's headers.
@@ -72,7 +71,9 @@ void QtTrayStatusItem::setVisible(bool visible) { icon_->setVisible(visible); }
 
 bool QtTrayStatusItem::isVisible() const { return icon_->isVisible(); }
 
-bool QtTrayStatusItem::hasHost() const { return onX11() ? xembedTrayPresent() : QSystemTrayIcon::isSystemTrayAvailable(); }
+bool QtTrayStatusItem::hasHost() const {
+    return onX11() ? xembedTrayPresent() : QSystemTrayIcon::isSystemTrayAvailable();
+}
 
 std::optional<QRect> QtTrayStatusItem::geometry() const {
     const QRect rect = icon_->geometry();

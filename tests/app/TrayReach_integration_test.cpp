@@ -150,7 +150,8 @@ TEST_F(TrayReach, WhenTheTrayIsKilledTheWindowShowsAndStepsAsideForTheIconWhenAT
     const auto killed = std::chrono::steady_clock::now();
     const std::optional<Box> window = desktop.waitFor([&] { return test::mainWindow(desktop); }, 3000);
     ASSERT_TRUE(window) << "nothing of the program was on screen 3 s after the tray went";
-    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed);
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed);
     std::printf("the window showed %lld ms after the tray was killed\n", static_cast<long long>(waited.count()));
     desktop.waitFor([] { return std::optional<Box>(); }, 300);
     saveScreenshot(*window, "tray-gone-window");
