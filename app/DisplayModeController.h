@@ -71,8 +71,6 @@ public:
     std::size_t dismissMonitorCount() const { return dismissMonitors_.size() + dismissObservers_.size(); }
     // Whether the window stands in for a tray that is not there.
     bool isWaitingForTray() const { return standingIn_; }
-    // Whether trays coming and going are watched (the whole tray mode).
-    bool isWatchingTray() const { return trayWatch_.isActive(); }
 
 private:
     DisplayModeController(Parts parts, RunLoop& loop);
