@@ -25,6 +25,7 @@ void DisplayModeController::applyDisplayMode(AppDisplayMode mode) {
             break;
         case AppDisplayMode::window:
             trayWatch_.cancel();
+            standingIn_ = false;
             removeStatusItem();
             parts_.application->setActivationPolicy(ActivationPolicy::regular);
             showMainWindow();
@@ -40,18 +41,13 @@ bool DisplayModeController::hasVisibleWindows() const { return mainWindow_ && ma
 
 void DisplayModeController::installStatusItem() {
     if (statusItem_) return;
+    // For as long as the tray mode lasts: a tray may come, and go again.
+    watchTray();
     if (!parts_.statusItems->isAvailable()) {
-        // Invisible would leave no way in: the window stands in for the tray.
-        if (!trayWatch_.isActive())
-            logLine(
-                "Tembrel: no system tray to show the icon in; showing the main "
-                "window until one appears");
-        parts_.application->setActivationPolicy(ActivationPolicy::regular);
-        showMainWindow();
-        waitForTray();
+        standInForTray();
         return;
     }
-    trayWatch_.cancel();
+    standingIn_ = false;
     statusItem_ = parts_.statusItems->makeStatusItem();
     statusItem_->setToolTip(QStringLiteral("Tembrel"));
     refreshStatusItemImage();
@@ -62,22 +58,45 @@ void DisplayModeController::installStatusItem() {
     statusItem_->setVisible(true);
 }
 
-void DisplayModeController::waitForTray() {
+void DisplayModeController::standInForTray() {
+    // Invisible would leave no way in: the window stands in for the tray.
+    if (!standingIn_)
+        logLine(
+            "Tembrel: no system tray to show the icon in; showing the main "
+            "window until one appears");
+    standingIn_ = true;
+    parts_.application->setActivationPolicy(ActivationPolicy::regular);
+    showMainWindow();
+}
+
+void DisplayModeController::watchTray() {
+    if (trayWatch_.isActive()) return;
     std::weak_ptr<DisplayModeController> weak = shared_from_this();
     trayWatch_ = parts_.statusItems->watchAvailability([weak] {
-        // Not inside the watcher's own signal: installing the icon ends the watch.
+        // Not inside the watcher's own signal: what follows may end the watch.
         if (auto self = weak.lock()) {
             self->loop_.async([weak] {
-                if (auto later = weak.lock()) later->trayMayHaveAppeared();
+                if (auto later = weak.lock()) later->trayMayHaveChanged();
             });
         }
     });
 }
 
-void DisplayModeController::trayMayHaveAppeared() {
-    if (!trayWatch_.isActive() || statusItem_ || !parts_.statusItems->isAvailable()) return;
-    logLine("Tembrel: a system tray appeared; the icon takes the main window's place");
-    applyDisplayMode(AppDisplayMode::menuBar);
+void DisplayModeController::trayMayHaveChanged() {
+    // The window mode has ended the watch since.
+    if (!trayWatch_.isActive()) return;
+    if (statusItem_) {
+        if (statusItem_->hasHost()) return;
+        logLine("Tembrel: the system tray showing the icon has gone");
+        removeStatusItem();
+    }
+    if (parts_.statusItems->isAvailable()) {
+        if (standingIn_) logLine("Tembrel: a system tray appeared; the icon takes the main window's place");
+        // Also where the icon's tray went while one of another kind stays.
+        applyDisplayMode(AppDisplayMode::menuBar);
+    } else if (!standingIn_) {
+        standInForTray();
+    }
 }
 
 void DisplayModeController::removeStatusItem() {

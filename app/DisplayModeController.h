@@ -50,7 +50,7 @@ public:
     void openMenuBarPopover() override;
 
     // Without a tray the window stands in, and the icon moves to a tray that
-    // comes later.
+    // comes later; a tray that goes leaves the window in the icon's place.
     void installStatusItem();
     // Hides the icon at once and releases it on a later turn.
     void removeStatusItem();
@@ -69,16 +69,17 @@ public:
     ShellWindow* mainWindow() const { return mainWindow_.get(); }
     std::optional<double> lastPopoverHeight() const { return lastPopoverHeight_; }
     std::size_t dismissMonitorCount() const { return dismissMonitors_.size() + dismissObservers_.size(); }
-    // Whether the window stands in for a tray that is not there yet.
-    bool isWaitingForTray() const { return trayWatch_.isActive(); }
+    // Whether the window stands in for a tray that is not there.
+    bool isWaitingForTray() const { return standingIn_; }
 
 private:
     DisplayModeController(Parts parts, RunLoop& loop);
     // Closes on a later turn, never inside the handler that saw the event.
     void closeLater();
     void openPopover();
-    void waitForTray();
-    void trayMayHaveAppeared();
+    void standInForTray();
+    void watchTray();
+    void trayMayHaveChanged();
 
     Parts parts_;
     RunLoop& loop_;
@@ -92,6 +93,7 @@ private:
     // When a click outside closed the popover while the icon's place was unknown.
     std::optional<TimePoint> lastOutsideClick_;
     Cancellable trayWatch_;
+    bool standingIn_ = false;
 };
 
 }  // namespace tembrel

@@ -28,6 +28,7 @@ public:
     void setVisible(bool visible) override { item_->setVisible(visible); }
     bool isVisible() const override { return item_->isVisible(); }
     std::optional<QRect> geometry() const override { return item_->geometry(); }
+    bool hasHost() const override { return item_->hasHost(); }
 
 private:
     std::unique_ptr<StatusItem> item_;

@@ -26,6 +26,7 @@ public:
     void setVisible(bool visible) override;
     bool isVisible() const override;
     std::optional<QRect> geometry() const override;
+    bool hasHost() const override;
 
     // The mask filled with a colour, at the sizes trays ask for.
     static QIcon tinted(const QIcon& mask, const QColor& colour);
@@ -40,12 +41,13 @@ private:
 // the desktop's scheme, not in the one chosen for our windows.
 class QtTrayStatusItemProvider final : public StatusItemProvider {
 public:
-    static constexpr std::chrono::milliseconds trayPollInterval{2000};
+    // A panel that crashed leaves the user without the icon no longer than this.
+    static constexpr std::chrono::milliseconds trayPollInterval{1000};
 
     QtTrayStatusItemProvider();
     bool isAvailable() const override;
     std::unique_ptr<StatusItem> makeStatusItem() override;
-    // On X11: an XEmbed tray has come (asked every trayPollInterval).
+    // On X11: an XEmbed tray has come or gone (asked every trayPollInterval).
     Cancellable watchAvailability(std::function<void()> onChange) override;
 
 private:

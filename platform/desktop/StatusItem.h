@@ -43,6 +43,10 @@ public:
     // The icon's rectangle in global screen coordinates (top-left origin, y
     // down), when the host reports one.
     virtual std::optional<QRect> geometry() const = 0;
+    // Whether a tray host of this icon's kind is there to show it now (a
+    // panel that crashed or restarted takes it away). Kinds that cannot tell
+    // say yes.
+    virtual bool hasHost() const { return true; }
 };
 
 // Makes tray icons of one kind, and says whether a tray host is there to show
@@ -52,9 +56,9 @@ public:
     virtual ~StatusItemProvider() = default;
     virtual bool isAvailable() const = 0;
     virtual std::unique_ptr<StatusItem> makeStatusItem() = 0;
-    // Calls onChange on the main thread whenever a tray host may have come
-    // (ask isAvailable), until the subscription ends. Kinds that cannot tell
-    // never call it.
+    // Calls onChange on the main thread whenever a tray host may have come or
+    // gone (ask isAvailable, and the icon's hasHost), until the subscription
+    // ends. Kinds that cannot tell never call it.
     virtual Cancellable watchAvailability(std::function<void()> onChange) {
         (void)onChange;
         return {};

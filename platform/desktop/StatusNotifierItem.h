@@ -31,6 +31,8 @@ public:
 
     // Whether a watcher owns its name on the bus: only then would a host show us.
     static bool isWatcherPresent(const QDBusConnection& bus);
+    // The same on this item's bus.
+    bool hasWatcher() const { return isWatcherPresent(bus_); }
 
     StatusNotifierItem(QDBusConnection bus, QString id, QString title, QObject* parent = nullptr);
     ~StatusNotifierItem() override;

@@ -44,6 +44,8 @@ void StatusNotifierStatusItem::setVisible(bool visible) {
 
 bool StatusNotifierStatusItem::isVisible() const { return item_.isShown(); }
 
+bool StatusNotifierStatusItem::hasHost() const { return item_.hasWatcher(); }
+
 void StatusNotifierStatusItem::hostScrolled(int delta, const QString& orientation) {
     // Hosts differ in the case of the orientation's name.
     if (orientation.compare(QStringLiteral("vertical"), Qt::CaseInsensitive) != 0 || !onScroll) return;
@@ -62,17 +64,20 @@ std::unique_ptr<StatusItem> StatusNotifierStatusItemProvider::makeStatusItem() {
 }
 
 Cancellable StatusNotifierStatusItemProvider::watchAvailability(std::function<void()> onChange) {
+    // Owner changes cover a watcher that starts, one that goes (a panel that
+    // crashed) and one replaced by another.
     auto* watch = new QDBusServiceWatcher(QString::fromLatin1(StatusNotifierItem::watcherService), bus_,
-                                          QDBusServiceWatcher::WatchForRegistration);
-    QObject::connect(watch, &QDBusServiceWatcher::serviceRegistered, watch,
-                     [onChange = std::move(onChange)](const QString&) { onChange(); });
+                                          QDBusServiceWatcher::WatchForOwnerChange);
+    const QMetaObject::Connection heard = QObject::connect(
+        watch, &QDBusServiceWatcher::serviceOwnerChanged, watch,
+        [onChange = std::move(onChange)](const QString&, const QString&, const QString&) { onChange(); });
     QPointer<QDBusServiceWatcher> guard(watch);
+    // Only our own connection is cut: Qt D-Bus keeps one of its own on the
+    // watcher, which drops its name-owner hook when the watcher is destroyed.
     // Deleted on a later turn: the subscription may end inside the watcher's own signal.
-    return Cancellable([guard] {
-        if (guard) {
-            guard->disconnect();
-            guard->deleteLater();
-        }
+    return Cancellable([guard, heard] {
+        QObject::disconnect(heard);
+        if (guard) guard->deleteLater();
     });
 }
 

@@ -31,6 +31,8 @@ public:
     void setVisible(bool visible) override;
     bool isVisible() const override;
     std::optional<QRect> geometry() const override { return std::nullopt; }
+    // While a watcher owns its name on the bus.
+    bool hasHost() const override;
 
     const StatusNotifierItem& item() const { return item_; }
 
@@ -49,7 +51,7 @@ public:
     explicit StatusNotifierStatusItemProvider(QDBusConnection bus);
     bool isAvailable() const override;
     std::unique_ptr<StatusItem> makeStatusItem() override;
-    // A watcher taking its name on the bus.
+    // A watcher taking its name on the bus, or giving it up.
     Cancellable watchAvailability(std::function<void()> onChange) override;
 
 private:

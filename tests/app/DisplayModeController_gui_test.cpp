@@ -18,6 +18,8 @@ struct World {
     test::VirtualTime vt;
     Entries journal;
     bool trayAvailable = true;
+    // Whether the tray of the icon made last still shows it.
+    bool iconHosted = true;
     std::optional<QRect> iconGeometry = QRect(1200, 0, 24, 24);
     std::optional<double> screenHeight = 1000;
     std::int64_t ownPid = 4242;
@@ -50,6 +52,7 @@ struct FakeStatusItem final : StatusItem {
     }
     bool isVisible() const override { return shown; }
     std::optional<QRect> geometry() const override { return w.iconGeometry; }
+    bool hasHost() const override { return w.iconHosted; }
     bool shown = false;
 };
 
@@ -173,6 +176,12 @@ struct Rig {
                                            [this] { return w.style; }};
         controller = DisplayModeController::create(std::move(parts), w.vt.loop);
     }
+    // The popover's height callback holds the controller: it goes first, while
+    // the world its watches reach is still whole.
+    ~Rig() {
+        controller.reset();
+        w.reportHeight = nullptr;
+    }
     Entries take() { return std::exchange(w.journal, {}); }
     int liveMonitors() const {
         int n = 0;
@@ -250,7 +259,7 @@ TEST(DisplayModeApply, ATrayThatAppearsLaterTakesTheStandInWindowsPlace) {
     EXPECT_EQ(rig.take(), (Entries{"window.out", "policy accessory", "tray.make", "tray.tip Tembrel",
                                    "tray.image template", "tray.show"}));
     EXPECT_FALSE(rig.controller->isWaitingForTray());
-    EXPECT_FALSE(rig.w.trayChanged) << "the watch ends with the icon in place";
+    EXPECT_TRUE(rig.w.trayChanged) << "the watch stays on for a tray that goes";
 
     // Switched to the window while it stands in: the tray is no longer awaited.
     Rig other;
@@ -259,6 +268,73 @@ TEST(DisplayModeApply, ATrayThatAppearsLaterTakesTheStandInWindowsPlace) {
     other.controller->applyDisplayMode(AppDisplayMode::window);
     EXPECT_FALSE(other.controller->isWaitingForTray());
     EXPECT_FALSE(other.w.trayChanged);
+}
+
+// A panel that crashes or restarts takes the icon with it: the window stands
+// in until a tray is back, whatever the kind of either.
+TEST(DisplayModeApply, ATrayThatGoesLeavesTheWindowInTheIconsPlaceUntilOneIsBack) {
+    const Entries iconBack = {"window.out", "policy accessory", "tray.make", "tray.tip Tembrel",
+                              "tray.image template", "tray.show"};
+    struct Case {
+        const char* name;
+        bool iconHosted;     // the icon's own tray still there
+        bool trayAvailable;  // some tray to make an icon in
+        Entries now;
+        Entries released;    // on a later turn
+    };
+    const std::vector<Case> cases = {
+        {"the only tray goes", false, false,
+         {"tray.hide", "policy regular", "recordOpen", "window.make", "activate", "window.front"}, {"tray.remove"}},
+        {"the icon's tray goes, one of another kind stays", false, true,
+         {"tray.hide", "policy accessory", "tray.make", "tray.tip Tembrel", "tray.image template", "tray.show"},
+         {"tray.remove"}},
+        {"news while the icon's tray stays", true, true, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.controller->applyDisplayMode(AppDisplayMode::menuBar);
+        rig.click();  // an open popover goes with the icon
+        rig.take();
+        ASSERT_TRUE(rig.w.trayChanged) << "the tray is watched while the icon is in";
+        rig.w.iconHosted = c.iconHosted;
+        rig.w.trayAvailable = c.trayAvailable;
+        rig.w.trayChanged();
+        EXPECT_EQ(rig.take(), Entries{}) << "not inside the watcher's signal";
+        rig.w.vt.runUntilIdle();
+        Entries expected = c.iconHosted ? Entries{} : Entries{"popover1.close"};
+        expected.insert(expected.end(), c.now.begin(), c.now.end());
+        expected.insert(expected.end(), c.released.begin(), c.released.end());
+        EXPECT_EQ(rig.take(), expected);
+        EXPECT_EQ(rig.controller->isWaitingForTray(), !c.trayAvailable);
+        EXPECT_EQ(rig.controller->statusItem() != nullptr, c.trayAvailable);
+        if (c.trayAvailable) continue;
+
+        // The tray comes back: the icon returns and the window steps aside,
+        // and the next going is noticed too.
+        rig.w.iconHosted = rig.w.trayAvailable = true;
+        rig.w.trayChanged();
+        rig.w.vt.runUntilIdle();
+        EXPECT_EQ(rig.take(), iconBack);
+        EXPECT_FALSE(rig.controller->hasVisibleWindows());
+        rig.w.iconHosted = rig.w.trayAvailable = false;
+        rig.w.trayChanged();
+        rig.w.vt.runUntilIdle();
+        EXPECT_EQ(rig.take(), (Entries{"tray.hide", "policy regular", "recordOpen", "activate", "window.front",
+                                       "tray.remove"}));
+
+        // A stand-in window the user closed stays closed on news without a tray.
+        rig.controller->mainWindow()->orderOut();
+        rig.take();
+        rig.w.trayChanged();
+        rig.w.vt.runUntilIdle();
+        EXPECT_EQ(rig.take(), Entries{});
+
+        // In window mode nothing is watched any more.
+        rig.controller->applyDisplayMode(AppDisplayMode::window);
+        EXPECT_FALSE(rig.w.trayChanged);
+        EXPECT_FALSE(rig.controller->isWaitingForTray());
+    }
 }
 
 TEST(DisplayModeApply, TheTrayImageFollowsTheStyle) {

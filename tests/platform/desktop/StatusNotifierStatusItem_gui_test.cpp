@@ -118,6 +118,44 @@ TEST_F(StatusNotifierStatusItemTest, ShownItIsAnnouncedHiddenOrDestroyedItLeaves
     EXPECT_TRUE(item->isVisible());
 }
 
+// A panel that restarts takes its watcher off the bus and puts it back, as
+// often as it restarts. The watch hears both, and an item tells whether a
+// watcher is there to show it; a watch that has ended hears nothing more and
+// survives the watcher coming back any number of times.
+TEST_F(StatusNotifierStatusItemTest, TheWatchHearsAWatcherComeAndGoAndAnEndedWatchSurvivesItsReturns) {
+    StatusNotifierStatusItemProvider provider(itemBus);
+    int heard = 0;
+    Cancellable watch = provider.watchAvailability([&] { ++heard; });
+    std::unique_ptr<StatusItem> item = provider.makeStatusItem();
+    item->setVisible(true);
+    EXPECT_FALSE(item->hasHost());
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(watcher->start());
+        ASSERT_TRUE(test::spinUntil([&] { return heard == 2 * round - 1; })) << "the watcher's coming was not heard";
+        EXPECT_TRUE(item->hasHost());
+        watcher->stop();
+        ASSERT_TRUE(test::spinUntil([&] { return heard == 2 * round; })) << "the watcher's going was not heard";
+        EXPECT_FALSE(item->hasHost());
+        EXPECT_FALSE(provider.isAvailable());
+    }
+
+    // Ended, then the watcher comes and goes again: the item's own re-announcing
+    // still works and nothing reaches the ended watch.
+    watch.cancel();
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(watcher->start());
+        ASSERT_TRUE(test::spinUntil([&] { return !watcher->registeredItems.isEmpty(); }));
+        watcher->registeredItems.clear();
+        watcher->stop();
+    }
+    // The watcher's last going has reached us as well.
+    ASSERT_TRUE(watcher->start());
+    ASSERT_TRUE(test::spinUntil([&] { return !watcher->registeredItems.isEmpty(); }));
+    EXPECT_EQ(heard, 4);
+}
+
 TEST_F(StatusNotifierStatusItemTest, TheHostsClicksAndVerticalScrollsReachTheOwner) {
     StatusNotifierStatusItem item(itemBus);
     item.setVisible(true);
