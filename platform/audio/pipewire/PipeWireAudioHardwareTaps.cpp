@@ -360,11 +360,13 @@ void PipeWireAudioHardware::settleRetiredLocked() {
                                                 [&](const auto& a) { return a.second.pid == r.pid; });
             if (successor != aggregates_.end()) {
                 // Its capture stream is on the way; then it takes the streams itself.
-                const Aggregate& next = successor->second;
+                Aggregate& next = successor->second;
                 if (next.handOverSince || (!next.captureSerial && now - next.created < 1500ms)) {
                     ++it;
                     continue;
                 }
+                // Straight into the tap that replaces it, never back onto a sink in between.
+                if (next.captureSerial && next.streams) moveStreamsIntoLocked(next);
             } else if (!r.turnOver && engineBusy(now)) {
                 // The engine's turn is not over (a rebuild taps one process after another;
                 // a loaded machine can leave long gaps between its calls).
