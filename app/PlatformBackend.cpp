@@ -49,7 +49,8 @@ PlatformBackend makePlatformBackend(const ProgramOptions& options, RunLoop& loop
     backend.responsibility = workspace->responsibilityFunction();
     backend.captureAccess = std::make_shared<PipeWireCaptureAccess>(*hardware);
     backend.description = "Tembrel: playing through PipeWire";
-    backend.settle = [hardware] { hardware->roundTrip(); };
+    // Every application back where it was before the process ends; bounded.
+    backend.settle = [hardware] { hardware->putBackApplications(std::chrono::seconds(1)); };
     return backend;
 }
 

@@ -102,8 +102,9 @@ void ProcessTapManager::stop() {
 }
 
 void ProcessTapManager::rebuildAllTaps() {
-    teardownAllTaps();
-    refreshProcesses();
+    // The new taps are built while the old ones still play; each application then goes
+    // straight from its old tap to its new one, and whatever is silent loses its tap.
+    refresh(true);
 }
 
 void ProcessTapManager::teardownAllTaps() {

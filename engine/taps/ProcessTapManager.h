@@ -72,12 +72,23 @@ public:
     void rebuildAllTaps();
 
     // --- one tap's chain ---
+    struct TapRequest {
+        std::int32_t pid = 0;
+        std::string name;
+        std::optional<std::string> bundleID;
+    };
     void createTap(std::int32_t pid, const std::string& name, const std::optional<std::string>& bundleID);
+    // Builds the chains side by side: every aggregate is made first, then all are
+    // waited for together (one deadline), then each is started. A chain that replaces
+    // a tapped pid's takes its place at once, so its application goes straight over.
+    void createTaps(const std::vector<TapRequest>& requests);
     void teardownTap(std::int32_t pid);
     std::optional<AudioObjectID> processObjectID(std::int32_t pid) const;
     std::optional<AudioObjectID> createAggregateDevice(const std::string& name, const std::string& tapUUID,
                                                        const std::string& deviceUID) const;
     bool waitUntilAlive(AudioObjectID device, double timeoutSeconds) const;
+    // Which of the devices became alive before one shared deadline.
+    std::vector<bool> waitUntilAllAlive(const std::vector<AudioObjectID>& devices, double timeoutSeconds) const;
 
     // --- discovery and the lists ---
     void refreshProcesses();
@@ -122,6 +133,18 @@ private:
     void audioServerChanged(bool running);
     void recoverDeadTaps();
     void endRecovery();
+    // A chain made up to its aggregate device, waiting for the device to come alive.
+    struct PendingTap {
+        TapRequest request;
+        AppAudioPref pref;
+        AudioObjectID tap = kUnknownObject;
+        AudioObjectID aggregate = kUnknownObject;
+    };
+    std::optional<PendingTap> beginTap(const TapRequest& request);
+    // Starts the I/O block on a chain whose device is alive; none (undone) on failure.
+    std::optional<TappedProcess> finishTap(const PendingTap& pending);
+    // The refresh; a rebuild replaces every tap of a process that plays.
+    void refresh(bool rebuild);
     void teardownAllTaps();
     // The text elements of a stored array; anything else reads as absent.
     std::vector<std::string> storedTextArray(const char* key) const;

@@ -1,6 +1,7 @@
 // Discovery of the playing processes, the application list and the pinned drawer.
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <unordered_set>
 
 #include "engine/taps/ProcessTapManager.h"
@@ -64,7 +65,9 @@ std::vector<std::int32_t> ProcessTapManager::audioOutputPIDs() const {
     return pids;
 }
 
-void ProcessTapManager::refreshProcesses() {
+void ProcessTapManager::refreshProcesses() { refresh(false); }
+
+void ProcessTapManager::refresh(bool rebuild) {
     const std::int32_t own = workspace_.ownProcessIdentifier();
 
     // A tap whose device died under it (the audio server restarted) captures nothing:
@@ -80,8 +83,13 @@ void ProcessTapManager::refreshProcesses() {
         awaitedPIDs_.insert(pid);
     }
 
+    // A rebuild replaces the taps of the processes that play; the others go below.
+    std::map<std::int32_t, AudioObjectID> replaced;
+    if (rebuild)
+        for (const auto& [pid, tap] : taps_) replaced[pid] = tap.aggregateDeviceID;
+    std::vector<TapRequest> requests;
     for (std::int32_t pid : audioOutputPIDs()) {
-        if (pid == own || taps_.contains(pid)) continue;
+        if (pid == own || (!rebuild && taps_.contains(pid))) continue;
         const std::optional<RunningApplication> app = workspace_.runningApplication(pid);
         if (!app) continue;  // only applications are tapped
         const std::optional<RunningApplication> responsible = names_.responsibleApplication(pid);
@@ -90,7 +98,12 @@ void ProcessTapManager::refreshProcesses() {
                            : app->localizedName   ? *app->localizedName
                                                   : "PID " + std::to_string(pid);
         std::optional<std::string> bundle = source.bundleIdentifier ? source.bundleIdentifier : app->bundleIdentifier;
-        createTap(pid, name, bundle);  // a failure is retried at the next refresh
+        requests.push_back({pid, std::move(name), std::move(bundle)});
+    }
+    createTaps(requests);  // a failure is retried at the next refresh
+    for (const auto& [pid, aggregate] : replaced) {
+        auto it = taps_.find(pid);
+        if (it != taps_.end() && it->second.aggregateDeviceID == aggregate) teardownTap(pid);
     }
 
     // Still-running tapped processes, in ascending pid order; the others lose their taps.

@@ -21,7 +21,37 @@ void ProcessTapManager::createTap(std::int32_t pid, const std::string& name,
     // A second chain for one pid would replace the first in the table and leave
     // it playing, out of reach of every control and of stop().
     if (taps_.contains(pid)) return;
-    const AppAudioPref pref = prefsStore_.pref(bundleID);
+    createTaps({TapRequest{pid, name, bundleID}});
+}
+
+void ProcessTapManager::createTaps(const std::vector<TapRequest>& requests) {
+    std::vector<PendingTap> pending;
+    pending.reserve(requests.size());
+    for (const TapRequest& request : requests)
+        if (std::optional<PendingTap> chain = beginTap(request)) pending.push_back(std::move(*chain));
+    std::vector<AudioObjectID> devices;
+    devices.reserve(pending.size());
+    for (const PendingTap& chain : pending) devices.push_back(chain.aggregate);
+    const std::vector<bool> alive = waitUntilAllAlive(devices, aliveTimeout);
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        const PendingTap& chain = pending[i];
+        if (!alive[i]) {
+            logger_.error("Aggregate device never became ready for " + chain.request.name);
+            hardware_.destroyAggregateDevice(chain.aggregate);
+            hardware_.destroyProcessTap(chain.tap);
+            continue;
+        }
+        std::optional<TappedProcess> entry = finishTap(chain);
+        if (!entry) continue;
+        // The chain it replaces goes only now: its application moves straight into the new one.
+        teardownTap(chain.request.pid);
+        taps_[chain.request.pid] = std::move(*entry);
+    }
+}
+
+std::optional<ProcessTapManager::PendingTap> ProcessTapManager::beginTap(const TapRequest& request) {
+    const std::string& name = request.name;
+    const AppAudioPref pref = prefsStore_.pref(request.bundleID);
 
     std::optional<std::string> deviceUID;
     if (pref.outputDeviceUID && outputDeviceStore_->isDeviceAvailable(*pref.outputDeviceUID)) {
@@ -32,13 +62,13 @@ void ProcessTapManager::createTap(std::int32_t pid, const std::string& name,
     if (!deviceUID) {
         logger_.error("No target output device available — skipping tap for " + name);
         outputDeviceStore_->revertSelectionToDefault();
-        return;
+        return std::nullopt;
     }
 
-    const std::optional<AudioObjectID> process = processObjectID(pid);
+    const std::optional<AudioObjectID> process = processObjectID(request.pid);
     if (!process) {
         logger_.error("Could not resolve process object for " + name);
-        return;
+        return std::nullopt;
     }
 
     ProcessTapDescription description;
@@ -49,7 +79,7 @@ void ProcessTapManager::createTap(std::int32_t pid, const std::string& name,
     AudioObjectID tap = kUnknownObject;
     if (hardware_.createProcessTap(description, tap) != kAudioOK) {
         logger_.error("Failed to create tap for " + name);
-        return;
+        return std::nullopt;
     }
 
     const std::optional<AudioObjectID> aggregate =
@@ -57,39 +87,36 @@ void ProcessTapManager::createTap(std::int32_t pid, const std::string& name,
     if (!aggregate) {
         logger_.error("Failed to create aggregate device for " + name);
         hardware_.destroyProcessTap(tap);
-        return;
+        return std::nullopt;
     }
+    return PendingTap{request, pref, tap, *aggregate};
+}
 
-    if (!waitUntilAlive(*aggregate, aliveTimeout)) {
-        logger_.error("Aggregate device never became ready for " + name);
-        hardware_.destroyAggregateDevice(*aggregate);
-        hardware_.destroyProcessTap(tap);
-        return;
-    }
-
+std::optional<TappedProcess> ProcessTapManager::finishTap(const PendingTap& chain) {
+    const AudioObjectID aggregate = chain.aggregate;
     double rate = 0;
-    if (readFloat64(hardware_, *aggregate, {kNominalSampleRateProperty}, rate) != kAudioOK || !(rate > 0))
+    if (readFloat64(hardware_, aggregate, {kNominalSampleRateProperty}, rate) != kAudioOK || !(rate > 0))
         rate = kFallbackSampleRate;
 
     auto control = std::make_shared<TapControl>(rate);
-    control->gain.store(pref.volume, std::memory_order_relaxed);
-    control->isMuted.store(pref.isMuted, std::memory_order_relaxed);
-    const AppEQ eq = sanitizedEQ(pref.eq);
+    control->gain.store(chain.pref.volume, std::memory_order_relaxed);
+    control->isMuted.store(chain.pref.isMuted, std::memory_order_relaxed);
+    const AppEQ eq = sanitizedEQ(chain.pref.eq);
     control->updateEQ(eq.bass, eq.treble, eq.voice);
 
     AudioDeviceIOProcID proc = kNoIOProc;
     const AudioStatus created =
-        hardware_.createIOProcIDWithBlock(*aggregate, TapIOBlock{control, masterVolumeStore_->realtimeGain()}, proc);
-    if (created != kAudioOK || proc == kNoIOProc || hardware_.deviceStart(*aggregate, proc) != kAudioOK) {
-        logger_.error("IOProc failed to start for " + name + " — tearing down tap so audio isn't silently lost");
+        hardware_.createIOProcIDWithBlock(aggregate, TapIOBlock{control, masterVolumeStore_->realtimeGain()}, proc);
+    if (created != kAudioOK || proc == kNoIOProc || hardware_.deviceStart(aggregate, proc) != kAudioOK) {
+        logger_.error("IOProc failed to start for " + chain.request.name +
+                      " — tearing down tap so audio isn't silently lost");
         // Never started, so there is nothing to stop.
-        if (proc != kNoIOProc) hardware_.destroyIOProcID(*aggregate, proc);
-        hardware_.destroyAggregateDevice(*aggregate);
-        hardware_.destroyProcessTap(tap);
-        return;
+        if (proc != kNoIOProc) hardware_.destroyIOProcID(aggregate, proc);
+        hardware_.destroyAggregateDevice(aggregate);
+        hardware_.destroyProcessTap(chain.tap);
+        return std::nullopt;
     }
-
-    taps_[pid] = TappedProcess{tap, *aggregate, proc, bundleID, std::move(control)};
+    return TappedProcess{chain.tap, aggregate, proc, chain.request.bundleID, std::move(control)};
 }
 
 void ProcessTapManager::teardownTap(std::int32_t pid) {
@@ -131,13 +158,25 @@ std::optional<AudioObjectID> ProcessTapManager::createAggregateDevice(const std:
 }
 
 bool ProcessTapManager::waitUntilAlive(AudioObjectID device, double timeoutSeconds) const {
+    return waitUntilAllAlive({device}, timeoutSeconds).front();
+}
+
+std::vector<bool> ProcessTapManager::waitUntilAllAlive(const std::vector<AudioObjectID>& devices,
+                                                       double timeoutSeconds) const {
     // On the run loop's clock: a virtual clock moves forward instead of blocking.
     Clock& clock = loop_.clock();
     const TimePoint deadline = clock.now() + seconds(timeoutSeconds);
+    std::vector<bool> alive(devices.size(), false);
     for (;;) {
-        if (clock.now() > deadline) return false;
-        std::uint32_t alive = 0;
-        if (readUInt32(hardware_, device, {kDeviceIsAliveProperty}, alive) == kAudioOK && alive != 0) return true;
+        if (clock.now() > deadline) return alive;
+        bool all = true;
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            if (alive[i]) continue;
+            std::uint32_t flag = 0;
+            alive[i] = readUInt32(hardware_, devices[i], {kDeviceIsAliveProperty}, flag) == kAudioOK && flag != 0;
+            all = all && alive[i];
+        }
+        if (all) return alive;
         clock.sleepFor(milliseconds(20));
     }
 }

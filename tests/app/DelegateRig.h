@@ -38,6 +38,7 @@ public:
 
     // Tap creations (true) and destructions (false) with their times, in order.
     std::vector<std::pair<bool, double>> tapEvents;
+    std::vector<AudioObjectID> tapEventIDs;  // the tap of each event
     std::size_t tapsMade() const {
         return static_cast<std::size_t>(std::count_if(tapEvents.begin(), tapEvents.end(),
                                                       [](const auto& e) { return e.first; }));
@@ -75,11 +76,14 @@ public:
     AudioStatus createProcessTap(const ProcessTapDescription& d, AudioObjectID& tap) override {
         note("hardware.tap");
         tapEvents.emplace_back(true, toSeconds(clock_.now()));
-        return inner_.createProcessTap(d, tap);
+        const AudioStatus status = inner_.createProcessTap(d, tap);
+        tapEventIDs.push_back(status == kAudioOK ? tap : kUnknownObject);
+        return status;
     }
     AudioStatus destroyProcessTap(AudioObjectID tap) override {
         note("hardware.untap");
         tapEvents.emplace_back(false, toSeconds(clock_.now()));
+        tapEventIDs.push_back(tap);
         return inner_.destroyProcessTap(tap);
     }
     AudioStatus createAggregateDevice(const AggregateDeviceDescription& d, AudioObjectID& device) override {
@@ -269,19 +273,31 @@ struct DelegateRig {
         return *delegate;
     }
 
-    // A rebuild tears the taps down and then makes them again at the same
-    // moment; the moments (rounded to milliseconds) at which that happened.
-    // A teardown that nothing follows (the manager going away) is no rebuild.
+    // A rebuild makes the new taps and then tears the old ones down (once the new
+    // ones are alive, so time may pass between the two); a teardown followed at
+    // the same moment by new taps counts too. The moments (rounded to milliseconds)
+    // at which a rebuild began. A teardown that nothing follows (the manager going
+    // away) is no rebuild, nor are taps made with nothing torn down.
     std::vector<double> rebuildTimes() const {
         std::vector<double> times;
         const auto& events = hardware.tapEvents;
         for (std::size_t i = 0; i < events.size(); ++i) {
-            if (events[i].first) continue;
             const double t = events[i].second;
-            bool remade = false;
-            for (std::size_t j = i + 1; j < events.size() && events[j].second == t; ++j) remade |= events[j].first;
+            bool rebuild = false;
+            if (events[i].first) {
+                // The creates of this moment, then the teardown of an older tap.
+                const auto& ids = hardware.tapEventIDs;
+                std::size_t j = i + 1;
+                while (j < events.size() && events[j].first && events[j].second == t) ++j;
+                const bool older = j < events.size() && !events[j].first &&
+                                   std::find(ids.begin() + static_cast<std::ptrdiff_t>(i),
+                                             ids.begin() + static_cast<std::ptrdiff_t>(j), ids[j]) == ids.begin() + static_cast<std::ptrdiff_t>(j);
+                rebuild = (i == 0 || !events[i - 1].first || events[i - 1].second != t) && older;
+            } else {
+                for (std::size_t j = i + 1; j < events.size() && events[j].second == t; ++j) rebuild |= events[j].first;
+            }
             const double ms = std::round(t * 1000) / 1000;
-            if (remade && (times.empty() || times.back() != ms)) times.push_back(ms);
+            if (rebuild && (times.empty() || times.back() != ms)) times.push_back(ms);
         }
         return times;
     }

@@ -46,17 +46,8 @@ PipeWireAudioHardware::~PipeWireAudioHardware() {
         for (const auto& [id, aggregate] : aggregates_) devices.push_back(id);
     }
     for (AudioObjectID device : devices) destroyAggregateDevice(device);
-    // No tap follows now: they are put back, and our streams go once they have left.
-    const TimePoint deadline = mainQueue_.now() + std::chrono::seconds(1);
-    for (;;) {
-        {
-            PipeWireLock lock(*connection_);
-            for (Retired& r : retired_) r.turnOver = true;
-            settleRetiredLocked();
-            if (retired_.empty() || mainQueue_.now() > deadline) break;
-        }
-        mainQueue_.clock().sleepFor(std::chrono::milliseconds(5));
-    }
+    // Nothing of the program's runs any more: the queue is left alone.
+    waitForPutBack(mainQueue_.now() + std::chrono::seconds(1), false);
     {
         PipeWireLock lock(*connection_);
         retired_.clear();
@@ -67,6 +58,29 @@ PipeWireAudioHardware::~PipeWireAudioHardware() {
     // The loop thread reads connection_ in its callbacks: it stops before the pointer changes.
     connection_->close();
     connection_.reset();
+}
+
+void PipeWireAudioHardware::putBackApplications(std::chrono::milliseconds budget) {
+    waitForPutBack(mainQueue_.now() + budget, true);
+    PipeWireLock lock(*connection_);
+    connection_->roundTrip();
+}
+
+void PipeWireAudioHardware::waitForPutBack(TimePoint deadline, bool turnQueue) {
+    for (;;) {
+        {
+            PipeWireLock lock(*connection_);
+            for (Retired& r : retired_) r.turnOver = true;
+            settleRetiredLocked();
+            // Done once every stream has left our streams and the daemon has every target we wrote.
+            const bool pending = std::any_of(ownWrites_.begin(), ownWrites_.end(),
+                                             [](const auto& w) { return !w.second.empty(); });
+            if (!connection_->isConnected() || (retired_.empty() && !pending)) break;
+        }
+        if (mainQueue_.now() > deadline) break;
+        if (turnQueue) mainQueue_.runUntilIdle();
+        mainQueue_.clock().sleepFor(std::chrono::milliseconds(5));
+    }
 }
 
 bool PipeWireAudioHardware::isConnected() const {
@@ -247,10 +261,14 @@ void PipeWireAudioHardware::nodeReady(std::uint32_t id) {
             const std::int32_t pid = aggregate.pid;
             const bool handOver = std::any_of(retired_.begin(), retired_.end(),
                                               [pid](const Retired& r) { return r.pid == pid && !r.moved.empty(); });
+            // A tap built beside the one it replaces (a rebuild) takes the streams when that one goes.
+            const bool held = std::any_of(aggregates_.begin(), aggregates_.end(), [&](const auto& other) {
+                return &other.second != &aggregate && other.second.pid == pid && !other.second.moved.empty();
+            });
             if (handOver) {
                 aggregate.handOverSince = mainQueue_.now();
                 if (settleTimer_) settleTimer_->start(10);
-            } else {
+            } else if (!held) {
                 moveStreamsIntoLocked(aggregate);
             }
             return;
@@ -295,6 +313,10 @@ void PipeWireAudioHardware::linkAdded(std::uint32_t output, std::uint32_t input)
             continue;
         if (!stream || graph.pidOf(*stream) != aggregate.pid) continue;
         if (graph.isLinked(output, aggregate.captureNode)) continue;
+        // Linked there on its way out before our put-back: that one is on its way.
+        if (auto p = putBacks_.find(stream->serial);
+            p != putBacks_.end() && p->second.last && mainQueue_.now() - *p->second.last < kPutBackInterval)
+            continue;
         writeTargetLocked(output, "target.object", "Spa:Id", std::to_string(*aggregate.captureSerial));
     }
     // Once the session manager has settled, a tapped stream should have no other way to a sink.
@@ -314,15 +336,7 @@ void PipeWireAudioHardware::metadataChanged(std::uint32_t subject, const std::st
     if (!connection_ || (key != "target.object" && key != "target.node")) return;
     // Our own writes coming back tell nothing new (and may arrive after a newer write of ours).
     if (consumeOwnEchoLocked(subject, key)) return;
-    if (key == "target.object") {
-        // A tapped stream the user moved elsewhere meanwhile: that choice stands at teardown.
-        const std::optional<std::string> value = connection_->graph().metadataValue(subject, key);
-        const GraphNode* node = connection_->graph().node(subject);
-        for (auto& [device, aggregate] : aggregates_)
-            if (node && isMovedLocked(aggregate.moved, subject) &&
-                aggregateTargetedLocked(key, value.value_or("")) != &aggregate)
-                aggregate.moved.erase(node->serial);
-    }
+    if (key == "target.object") takeBackLocked(subject);
     releaseStrangerLocked(subject);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -63,6 +64,10 @@ public:
     bool canCaptureOtherApplications() const;
     // Waits until the daemon has handled every request made so far (tests, shutdown).
     bool roundTrip();
+    // Puts every application whose tap is gone back where it was before we tapped it,
+    // and waits until the daemon has done so, for up to the budget, turning the main
+    // queue meanwhile (the process is about to end: no tap follows).
+    void putBackApplications(std::chrono::milliseconds budget);
 
     // --- AudioHardware ---
     AudioStatus hasProperty(AudioObjectID object, const PropertyAddress& address, bool& has) override;
@@ -125,6 +130,13 @@ private:
         bool turnOver = false;  // the main queue turned since
         std::optional<TimePoint> restored;
     };
+    // The put-backs of one stream moved out of its tap from outside.
+    struct PutBack {
+        std::optional<TimePoint> last;
+        std::optional<TimePoint> due;  // deferred: it was moved again at once
+        bool warned = false;
+    };
+    static constexpr std::chrono::milliseconds kPutBackInterval{1000};
     struct IOProc {
         AudioObjectID device = kUnknownObject;
         std::shared_ptr<AudioDeviceIOBlock> block;
@@ -182,8 +194,13 @@ private:
     void restoreStreamsLocked(MovedStreams& moved);
     // Whether the node is the stream an entry was made for (not a node that got its id since).
     bool isMovedLocked(const MovedStreams& moved, std::uint32_t node) const;
+    // Until every stream is back and our target writes are in, or the deadline (main thread).
+    void waitForPutBack(TimePoint deadline, bool turnQueue);
     // Puts back, or hands on, the streams of destroyed aggregates and lets theirs go (loop thread).
     void settleRetiredLocked();
+    // Takes the streams of the process's replaced tap now, or once our playback stream is linked.
+    void handOverLocked(Aggregate& successor);
+    bool playbackLinkedLocked(const Aggregate& aggregate) const;
     // Marks a call of the engine's (before the lock is taken: waiting for it is busy too):
     // while the engine keeps calling, it is still in the turn that may replace a tap it destroyed.
     class EngineCall {
@@ -198,6 +215,10 @@ private:
     };
     bool engineBusy(TimePoint now) const;
     void releaseStrangerLocked(std::uint32_t node);
+    // A tapped stream whose target was changed from outside goes back into its tap.
+    void takeBackLocked(std::uint32_t node);
+    void putBackLocked(const Aggregate& aggregate, const GraphNode& node);
+    void putBackDueLocked(TimePoint now);
     // Writes a stream's target entry, remembered until the daemon echoes it back.
     void writeTargetLocked(std::uint32_t node, const std::string& key, const std::string& type,
                            const std::optional<std::string>& value);
@@ -213,6 +234,8 @@ private:
     Aggregate* aggregateTargetedLocked(const std::string& key, const std::string& value);
     // Stops every started proc of a device and waits for the data thread (call without the lock).
     void stopProcs(AudioObjectID device, AudioDeviceIOProcID procID);
+    // Whether a started tap of the same process stands ready to take this one's place.
+    bool replacedLocked(AudioObjectID device) const;
 
     RunLoop& mainQueue_;
     std::unique_ptr<PipeWireConnection> connection_;
@@ -234,6 +257,8 @@ private:
     std::map<std::uint64_t, TimePoint> graceUntil_;
     // Streams that asked not to be moved and were refused a tap, by serial: reported once.
     std::set<std::uint64_t> refused_;
+    // Streams moved out of their taps from outside, by serial.
+    std::map<std::uint64_t, PutBack> putBacks_;
     // Target entries we wrote that the daemon has not echoed yet, oldest first.
     std::map<std::pair<std::uint32_t, std::string>, std::deque<std::optional<MetadataEntry>>> ownWrites_;
     std::map<AudioDeviceIOProcID, IOProc> procs_;

@@ -127,9 +127,13 @@ AudioStatus PipeWireAudioHardware::destroyAggregateDevice(AudioObjectID device) 
             r.turnOver = false;
             retired = true;
         }
+        const std::int32_t pid = aggregate->pid;
         std::unique_ptr<PipeWireTapStreams> streams = std::move(aggregate->streams);
         aggregates_.erase(device);
         streams.reset();
+        // A tap already built for the process takes its streams straight away.
+        for (auto& [id, successor] : aggregates_)
+            if (successor.pid == pid && successor.captureSerial && !successor.handOverSince) handOverLocked(successor);
         assignIDsLocked();
     }
     if (retired) {
@@ -203,13 +207,31 @@ AudioStatus PipeWireAudioHardware::destroyIOProcID(AudioObjectID device, AudioDe
     return kAudioOK;
 }
 
+bool PipeWireAudioHardware::replacedLocked(AudioObjectID device) const {
+    const Aggregate* aggregate = aggregateLocked(device);
+    if (!aggregate || !aggregate->streams || aggregate->moved.empty()) return false;
+    for (const auto& [id, other] : aggregates_) {
+        if (id == device || other.pid != aggregate->pid || !other.streams || !other.streams->isAlive()) continue;
+        for (const auto& [procID, proc] : procs_)
+            if (proc.device == id && proc.started) return true;
+    }
+    return false;
+}
+
 void PipeWireAudioHardware::stopProcs(AudioObjectID device, AudioDeviceIOProcID procID) {
     {
         PipeWireLock lock(*connection_);
         for (auto& [id, proc] : procs_)
             if (proc.device == device && (procID == kNoIOProc || id == procID)) proc.started = false;
-        if (Aggregate* aggregate = aggregateLocked(device); aggregate && aggregate->streams)
-            aggregate->streams->setBlock(nullptr);
+        Aggregate* aggregate = aggregateLocked(device);
+        if (aggregate && aggregate->streams && replacedLocked(device)) {
+            // A replaced tap plays on until its application has moved over: its streams
+            // keep the block for as long as they live.
+            for (auto& [id, proc] : procs_)
+                if (proc.device == device && proc.block) aggregate->streams->holdBlock(proc.block);
+            return;
+        }
+        if (aggregate && aggregate->streams) aggregate->streams->setBlock(nullptr);
     }
     // A cycle that already loaded the block finishes before this returns.
     connection_->dataLoopBarrier();
@@ -299,6 +321,24 @@ bool PipeWireAudioHardware::engineBusy(TimePoint now) const {
     return engineCalls_.load() > 0 || now - TimePoint(lastEngineCall_.load()) < 1000ms;
 }
 
+bool PipeWireAudioHardware::playbackLinkedLocked(const Aggregate& aggregate) const {
+    const PipeWireGraph& graph = connection_->graph();
+    const GraphNode* playback = aggregate.streams ? graph.nodeWithName(aggregate.streams->captureName() + ".out") : nullptr;
+    if (!playback) return false;
+    for (const auto& [link, ends] : graph.links)
+        if (ends.first == playback->id) return true;
+    return false;
+}
+
+void PipeWireAudioHardware::handOverLocked(Aggregate& successor) {
+    if (playbackLinkedLocked(successor)) {
+        moveStreamsIntoLocked(successor);
+        return;
+    }
+    successor.handOverSince = mainQueue_.now();
+    if (settleTimer_) settleTimer_->start(10);
+}
+
 void PipeWireAudioHardware::settleRetiredLocked() {
     using namespace std::chrono_literals;
     const PipeWireGraph& graph = connection_->graph();
@@ -309,11 +349,7 @@ void PipeWireAudioHardware::settleRetiredLocked() {
     // linked to the default sink instead, heard untapped.
     for (auto& [device, aggregate] : aggregates_) {
         if (!aggregate.handOverSince || !aggregate.streams) continue;
-        const GraphNode* playback = graph.nodeWithName(aggregate.streams->captureName() + ".out");
-        bool linked = false;
-        for (const auto& [link, ends] : graph.links)
-            if (playback && ends.first == playback->id) linked = true;
-        if (!linked && now - *aggregate.handOverSince < 3000ms) continue;
+        if (!playbackLinkedLocked(aggregate) && now - *aggregate.handOverSince < 3000ms) continue;
         aggregate.handOverSince.reset();
         moveStreamsIntoLocked(aggregate);
     }
@@ -324,11 +360,13 @@ void PipeWireAudioHardware::settleRetiredLocked() {
                                                 [&](const auto& a) { return a.second.pid == r.pid; });
             if (successor != aggregates_.end()) {
                 // Its capture stream is on the way; then it takes the streams itself.
-                const Aggregate& next = successor->second;
+                Aggregate& next = successor->second;
                 if (next.handOverSince || (!next.captureSerial && now - next.created < 1500ms)) {
                     ++it;
                     continue;
                 }
+                // Straight into the tap that replaces it, never back onto a sink in between.
+                if (next.captureSerial && next.streams) moveStreamsIntoLocked(next);
             } else if (!r.turnOver && engineBusy(now)) {
                 // The engine's turn is not over (a rebuild taps one process after another;
                 // a loaded machine can leave long gaps between its calls).
@@ -348,9 +386,70 @@ void PipeWireAudioHardware::settleRetiredLocked() {
         }
         it = retired_.erase(it);
     }
+    putBackDueLocked(now);
     const bool waiting = std::any_of(aggregates_.begin(), aggregates_.end(),
-                                     [](const auto& a) { return a.second.handOverSince.has_value(); });
+                                     [](const auto& a) { return a.second.handOverSince.has_value(); }) ||
+                         std::any_of(putBacks_.begin(), putBacks_.end(),
+                                     [](const auto& p) { return p.second.due.has_value(); });
     if (retired_.empty() && !waiting && settleTimer_) settleTimer_->stop();
+}
+
+void PipeWireAudioHardware::takeBackLocked(std::uint32_t id) {
+    const PipeWireGraph& graph = connection_->graph();
+    const GraphNode* node = graph.node(id);
+    if (!node) return;
+    std::optional<MetadataEntry> entry;
+    if (auto s = graph.metadata.find(id); s != graph.metadata.end())
+        if (auto k = s->second.find(kTargetKey); k != s->second.end()) entry = k->second;
+    for (auto& [device, aggregate] : aggregates_) {
+        if (!aggregate.captureSerial || !isMovedLocked(aggregate.moved, id)) continue;
+        if (entry && aggregateTargetedLocked(kTargetKey, entry->value) == &aggregate) continue;
+        // Moved elsewhere by a mixer or by the application itself: that choice is where the
+        // stream goes when we let go of it; until then its tap holds it.
+        MovedStream& stream = aggregate.moved[node->serial];
+        if (!entry || !isOwnCaptureSerialLocked(entry->value)) stream.previous = entry;
+        putBackLocked(aggregate, *node);
+    }
+}
+
+void PipeWireAudioHardware::putBackLocked(const Aggregate& aggregate, const GraphNode& node) {
+    const TimePoint now = mainQueue_.now();
+    PutBack& putBack = putBacks_[node.serial];
+    if (putBack.last && now - *putBack.last < kPutBackInterval) {
+        // Moved again at once: something keeps moving it. No fight: at most one put-back per interval.
+        if (!putBack.warned)
+            logLine("PipeWire: something keeps moving " + node.name() +
+                    " out of its tap; putting it back at most once a second");
+        putBack.warned = true;
+        putBack.due = *putBack.last + kPutBackInterval;
+        if (settleTimer_) settleTimer_->start(10);
+        return;
+    }
+    putBack.last = now;
+    putBack.due.reset();
+    writeTargetLocked(node.id, kTargetKey, kIdType, std::to_string(*aggregate.captureSerial));
+}
+
+void PipeWireAudioHardware::putBackDueLocked(TimePoint now) {
+    const PipeWireGraph& graph = connection_->graph();
+    for (auto it = putBacks_.begin(); it != putBacks_.end();) {
+        const GraphNode* node = graph.nodeWithSerial(it->first);
+        if (!node) {
+            it = putBacks_.erase(it);
+            continue;
+        }
+        PutBack& putBack = it->second;
+        ++it;
+        if (!putBack.due || *putBack.due > now) continue;
+        putBack.due.reset();
+        for (const auto& [device, aggregate] : aggregates_) {
+            if (!aggregate.captureSerial || !isMovedLocked(aggregate.moved, node->id)) continue;
+            const std::optional<MetadataEntry> target = targetLocked(node->id, kTargetKey);
+            if (target && aggregateTargetedLocked(kTargetKey, target->value) == &aggregate) continue;
+            putBack.last = now;
+            writeTargetLocked(node->id, kTargetKey, kIdType, std::to_string(*aggregate.captureSerial));
+        }
+    }
 }
 
 PipeWireAudioHardware::Aggregate* PipeWireAudioHardware::aggregateTargetedLocked(const std::string& key,

@@ -33,6 +33,7 @@ struct PipeWireTapStreams::Data {
     pw_stream_state playbackState = PW_STREAM_STATE_UNCONNECTED;
     // release by the main thread when set, acquire once per cycle by the data thread.
     std::atomic<const AudioDeviceIOBlock*> block{nullptr};
+    std::shared_ptr<const AudioDeviceIOBlock> heldBlock;  // released after the streams (Data outlives them)
 
     // Data thread only: the lists handed to the block, pointing into the streams' buffers.
     AudioBuffer inputBuffer;
@@ -190,6 +191,11 @@ bool PipeWireTapStreams::hasFailed() const {
 }
 
 const std::string& PipeWireTapStreams::captureName() const { return data_->captureName; }
+
+void PipeWireTapStreams::holdBlock(std::shared_ptr<const AudioDeviceIOBlock> block) {
+    data_->heldBlock = std::move(block);
+    data_->block.store(data_->heldBlock.get(), std::memory_order_release);
+}
 
 void PipeWireTapStreams::setBlock(const AudioDeviceIOBlock* block) {
     data_->block.store(block, std::memory_order_release);

@@ -36,6 +36,8 @@ public:
     // The block the process callback runs; nullptr plays silence. The caller
     // waits for the data thread (a barrier) before it frees a block it cleared.
     void setBlock(const AudioDeviceIOBlock* block);
+    // Runs the block from now on and keeps it as long as the streams live.
+    void holdBlock(std::shared_ptr<const AudioDeviceIOBlock> block);
 
     struct Data;
 

@@ -13,42 +13,6 @@ namespace {
 
 const double kHalfLevel = kFullLevel * 0.5;
 
-// The application delegate's device pipelines that rebuild the taps: the set of
-// device UIDs changed (debounced 600 ms), or the system default output changed
-// (debounced 400 ms) while no device is selected.
-struct RebuildOnChange {
-    int rebuilds = 0;
-    Cancellable deviceSet;
-    Cancellable defaultOutput;
-
-    explicit RebuildOnChange(PipeWireRig& rig) {
-        ProcessTapManager* manager = rig.manager.get();
-        OutputDeviceStore* devices = rig.devices.get();
-        deviceSet = devices->availableDevices()
-                        .publisher()
-                        .map([](const std::vector<OutputDevice>& list) {
-                            std::set<std::string> uids;
-                            for (const OutputDevice& d : list) uids.insert(d.uid);
-                            return uids;
-                        })
-                        .removeDuplicates()
-                        .dropFirst()
-                        .debounce(milliseconds(600), rig.loop)
-                        .sink([this, manager](const std::set<std::string>&) {
-                            ++rebuilds;
-                            manager->rebuildAllTaps();
-                        });
-        defaultOutput = devices->systemDefaultOutputChanged()
-                            .publisher()
-                            .debounce(milliseconds(400), rig.loop)
-                            .sink([this, manager, devices] {
-                                if (devices->selectedDeviceUID().value()) return;
-                                ++rebuilds;
-                                manager->rebuildAllTaps();
-                            });
-    }
-};
-
 // Taps at half gain; succeeds once the level is heard on the sink.
 ::testing::AssertionResult tappedAtHalf(PipeWireRig& rig, pid_t pid, const MonitorRecorder& sink) {
     if (!rig.tapped(pid)) return ::testing::AssertionFailure() << "not tapped";

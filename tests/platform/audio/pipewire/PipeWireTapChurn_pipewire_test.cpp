@@ -179,7 +179,42 @@ double longestExposure(const std::vector<double>& amplitudesOfOne, double expect
     return static_cast<double>(longest * kWindow) / kRate;
 }
 
-TEST(PipeWireTapChurn, NoApplicationIsHeardAboveItsLevelWhileAllTapsAreRebuilt) {
+// The longest run of windows, in seconds, in which a sine that should be heard is not
+// (below its level by more than 10 % of the players' amplitude).
+double longestSilence(const std::vector<double>& amplitudesOfOne, double expected, double* start = nullptr) {
+    if (expected <= 0) return 0;
+    const double limit = expected - 0.1 * static_cast<double>(kAmplitude);
+    std::size_t run = 0, longest = 0, end = 0;
+    for (std::size_t i = 0; i < amplitudesOfOne.size(); ++i) {
+        run = amplitudesOfOne[i] < limit ? run + 1 : 0;
+        if (run > longest) longest = run, end = i + 1;
+    }
+    if (start) *start = static_cast<double>((end - longest) * kWindow) / kRate;
+    return static_cast<double>(longest * kWindow) / kRate;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+// What makes the taps rebuild, as the program meets it: the engine asked directly, a
+// sink loaded and unloaded again, a Bluetooth device plugged in and out 0.7 s later
+// (two rebuilds in a row, through the delegate's device-set pipeline).
+enum class Trigger { rebuild, sinkLoadUnload, bluetoothPlugUnplug };
+
+struct TriggerCase {
+    const char* name;
+    Trigger trigger;
+    int rounds;
+};
+
+void PrintTo(const TriggerCase& c, std::ostream* out) { *out << c.name; }
+
+class PipeWireRebuildTest : public ::testing::TestWithParam<TriggerCase> {};
+
+TEST_P(PipeWireRebuildTest, NoApplicationIsSilentOrAboveItsLevelForLongWhileAllTapsAreRebuilt) {
     const std::vector<Tapped> apps = {
         {300, 1.0f, true, "speakers"},   {500, 0.5f, false, "speakers"},  {700, 1.0f, false, "speakers"},
         {900, 1.0f, true, "speakers"},   {1100, 0.5f, false, "speakers"}, {1300, 1.0f, false, "headphones"},
@@ -188,6 +223,9 @@ TEST(PipeWireTapChurn, NoApplicationIsHeardAboveItsLevelWhileAllTapsAreRebuilt) 
     PipeWireRig rig;
     ASSERT_NE(rig.hw, nullptr);
     rig.make();
+    // A device that comes and goes moves nobody here: only the rebuilds count.
+    rig.devices->setAutoSwitchToBluetooth(false);
+    RebuildOnChange delegate(rig);
     MonitorRecorder speakers(*rig.daemon, "speakers");
     MonitorRecorder headphones(*rig.daemon, "headphones");
     std::vector<ChildProcess> players;
@@ -224,35 +262,90 @@ TEST(PipeWireTapChurn, NoApplicationIsHeardAboveItsLevelWhileAllTapsAreRebuilt) 
         onHeadphones[app.frequency] = toSpeakers ? 0 : level;
     }
 
-    double worst = 0;
-    for (int rebuild = 0; rebuild < 6; ++rebuild) {
+    const auto waitFor = [&](double seconds) {
+        rig.pumpUntil([] { return false; }, std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
+    };
+    const auto trigger = [&] {
+        switch (GetParam().trigger) {
+            case Trigger::rebuild:
+                rig.manager->rebuildAllTaps();
+                break;
+            case Trigger::sinkLoadUnload:
+            case Trigger::bluetoothPlugUnplug: {
+                const bool bluetooth = GetParam().trigger == Trigger::bluetoothPlugUnplug;
+                // Never the default: the applications stay where they are.
+                const std::string props = bluetooth ? "priority.session=1 device.api=bluez5 device.bus=bluetooth"
+                                                    : "priority.session=1";
+                const std::vector<std::string> load = {"pactl", "load-module", "module-null-sink", "sink_name=extra",
+                                                       "sink_properties=" + props};
+                const std::string module = rig.daemon->run(load);
+                const int before = delegate.rebuilds;
+                EXPECT_TRUE(rig.pumpUntil([&] { return rig.devices->isDeviceAvailable("extra"); }));
+                // Bluetooth: gone again 0.7 s later; a sink: once its rebuild is done.
+                if (bluetooth) waitFor(0.7);
+                else rig.pumpUntil([&] { return delegate.rebuilds > before; });
+                rig.daemon->run({"pactl", "unload-module", module.substr(0, module.find('\n'))});
+                EXPECT_TRUE(rig.pumpUntil([&] { return !rig.devices->isDeviceAvailable("extra"); }));
+                EXPECT_TRUE(rig.pumpUntil([&] { return delegate.rebuilds >= before + 2; }));
+                break;
+            }
+        }
+    };
+
+    double worstExposure = 0;
+    std::map<int, double> silence;  // the worst of each application
+    for (int round = 0; round < GetParam().rounds; ++round) {
         ASSERT_TRUE(rig.pumpUntil(allTapped));
         ASSERT_TRUE(holds(speakers, onSpeakers));
         ASSERT_TRUE(holds(headphones, onHeadphones));
         const std::size_t fromSpeakers = speakers.frames();
         const std::size_t fromHeadphones = headphones.frames();
-        rig.manager->rebuildAllTaps();
+        trigger();
         ASSERT_TRUE(rig.pumpUntil(allTapped));
-        rig.pumpUntil([] { return false; }, std::chrono::milliseconds(1500));
+        waitFor(1.5);
         const std::vector<float> playedOnSpeakers =
             speakers.leftChannel(fromSpeakers, speakers.frames() - fromSpeakers);
         const std::vector<float> playedOnHeadphones =
             headphones.leftChannel(fromHeadphones, headphones.frames() - fromHeadphones);
         double worstHere = 0;
+        std::vector<double> silentHere;
         for (const Tapped& app : apps) {
-            const double a = longestExposure(amplitudes(playedOnSpeakers, app.frequency), onSpeakers[app.frequency]);
-            const double h =
-                longestExposure(amplitudes(playedOnHeadphones, app.frequency), onHeadphones[app.frequency]);
-            worstHere = std::max({worstHere, a, h});
-            EXPECT_LE(std::max(a, h), 0.3) << "rebuild " << rebuild << ", the " << app.frequency
-                                           << " Hz application, on the speakers " << a << " s, on the headphones "
-                                           << h << " s";
+            const std::vector<double> s = amplitudes(playedOnSpeakers, app.frequency);
+            const std::vector<double> h = amplitudes(playedOnHeadphones, app.frequency);
+            const double exposure = std::max(longestExposure(s, onSpeakers[app.frequency]),
+                                             longestExposure(h, onHeadphones[app.frequency]));
+            double startS = 0, startH = 0;
+            const double silentS = longestSilence(s, onSpeakers[app.frequency], &startS);
+            const double silentH = longestSilence(h, onHeadphones[app.frequency], &startH);
+            const double silent = std::max(silentS, silentH);
+            if (silent > 0.05)
+                std::cout << "  " << app.frequency << " Hz silent " << silent << " s from "
+                          << (silentS >= silentH ? startS : startH) << " s\n";
+            worstHere = std::max(worstHere, exposure);
+            if (!app.muted) {
+                silentHere.push_back(silent);
+                silence[app.frequency] = std::max(silence[app.frequency], silent);
+            }
+            EXPECT_LE(exposure, 0.3) << "round " << round << ", the " << app.frequency << " Hz application";
+            EXPECT_LE(silent, 0.3) << "round " << round << ", the " << app.frequency << " Hz application";
         }
-        std::cout << "rebuild " << rebuild << ": longest exposure " << worstHere << " s\n";
-        worst = std::max(worst, worstHere);
+        std::cout << GetParam().name << " round " << round << ": longest exposure " << worstHere
+                  << " s; silence median " << median(silentHere) << " s, worst "
+                  << *std::max_element(silentHere.begin(), silentHere.end()) << " s\n";
+        worstExposure = std::max(worstExposure, worstHere);
     }
-    std::cout << "worst exposure over the rebuilds: " << worst << " s\n";
+    std::vector<double> worstSilences;
+    for (const auto& [frequency, s] : silence) worstSilences.push_back(s);
+    std::cout << GetParam().name << ": worst exposure " << worstExposure << " s; per application worst silence median "
+              << median(worstSilences) << " s, worst " << *std::max_element(worstSilences.begin(), worstSilences.end())
+              << " s\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(Triggers, PipeWireRebuildTest,
+                         ::testing::Values(TriggerCase{"rebuild", Trigger::rebuild, 6},
+                                           TriggerCase{"sinkLoadUnload", Trigger::sinkLoadUnload, 2},
+                                           TriggerCase{"bluetoothPlugUnplug", Trigger::bluetoothPlugUnplug, 2}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // Run only by the tests above, in a process of its own.
 struct Reopening {
