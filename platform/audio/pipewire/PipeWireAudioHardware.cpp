@@ -262,8 +262,9 @@ void PipeWireAudioHardware::nodeReady(std::uint32_t id) {
             const bool handOver = std::any_of(retired_.begin(), retired_.end(),
                                               [pid](const Retired& r) { return r.pid == pid && !r.moved.empty(); });
             // A tap built beside the one it replaces (a rebuild) takes the streams when that one goes.
-            const bool held = std::any_of(aggregates_.begin(), aggregates_.end(), [&](const auto& other) {
-                return &other.second != &aggregate && other.second.pid == pid && !other.second.moved.empty();
+            const Aggregate* self = &aggregate;
+            const bool held = std::any_of(aggregates_.begin(), aggregates_.end(), [self, pid](const auto& other) {
+                return &other.second != self && other.second.pid == pid && !other.second.moved.empty();
             });
             if (handOver) {
                 aggregate.handOverSince = mainQueue_.now();
