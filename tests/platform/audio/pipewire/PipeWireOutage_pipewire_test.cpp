@@ -17,41 +17,24 @@ namespace {
 
 const double kHalfLevel = kFullLevel * 0.5;
 
-// The application delegate's device pipelines: a new selection is made the system
-// default (which writes the daemon's configured default) and rebuilds 0.3 s later; a
-// different set of devices (600 ms) and a new system default while none is selected
-// (400 ms) rebuild.
+// The application delegate's device pipelines: beside the rebuilds on a change of
+// devices or of the system default, a new selection is made the system default (which
+// writes the daemon's configured default) and rebuilds 0.3 s later.
 struct DelegatePipelines {
     int selections = 0;
-    CancellableBag subscriptions;
+    RebuildOnChange changes;
+    Cancellable selection;
 
-    explicit DelegatePipelines(PipeWireRig& rig) {
+    explicit DelegatePipelines(PipeWireRig& rig) : changes(rig) {
         ProcessTapManager* manager = rig.manager.get();
         OutputDeviceStore* devices = rig.devices.get();
         RunLoop* loop = &rig.loop;
-        subscriptions.insert(devices->selectedDeviceUID().publisher().dropFirst().sink(
+        selection = devices->selectedDeviceUID().publisher().dropFirst().sink(
             [this, manager, devices, loop](const std::optional<std::string>&) {
                 ++selections;
                 devices->applySelectedDeviceAsSystemDefault();
                 loop->asyncAfter(milliseconds(300), [manager] { manager->rebuildAllTaps(); });
-            }));
-        subscriptions.insert(devices->availableDevices()
-                                 .publisher()
-                                 .map([](const std::vector<OutputDevice>& list) {
-                                     std::set<std::string> uids;
-                                     for (const OutputDevice& d : list) uids.insert(d.uid);
-                                     return uids;
-                                 })
-                                 .removeDuplicates()
-                                 .dropFirst()
-                                 .debounce(milliseconds(600), rig.loop)
-                                 .sink([manager](const std::set<std::string>&) { manager->rebuildAllTaps(); }));
-        subscriptions.insert(devices->systemDefaultOutputChanged()
-                                 .publisher()
-                                 .debounce(milliseconds(400), rig.loop)
-                                 .sink([manager, devices] {
-                                     if (!devices->selectedDeviceUID().value()) manager->rebuildAllTaps();
-                                 }));
+            });
     }
 };
 
