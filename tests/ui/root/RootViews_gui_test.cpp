@@ -61,6 +61,22 @@ void runTurns() {
 struct RootFixture : ::testing::Test {
     RootFixture() { test::qtApplication(); }
     test::RootRig rig;
+
+    // The browser's row in the view, opened to its sound controls (none if it is not listed).
+    AppRowView* expandedBrowser(MenuBarView& view) {
+        AppRowView* browser = view.column()->listSection()->row(test::MixerRig::browser);
+        if (!browser) return nullptr;
+        browser->expandButton()->click();
+        finishFades(&view);
+        runTurns();
+        return browser;
+    }
+    // The browser's row as the manager publishes it.
+    AudioProcess browserState() const {
+        for (const AudioProcess& p : rig.mixer.manager->processes().value())
+            if (p.id == test::MixerRig::browser) return p;
+        return AudioProcess{};
+    }
 };
 
 // The visible gap between two cards (their shadows lie outside the card itself).
@@ -274,18 +290,10 @@ TEST_F(RootFixture, WheelOverAnUnfocusedPickerOrBandSliderScrollsTheColumn) {
     MenuBarView view(rig.inputs(), {260, nullptr, [] {}});
     view.resize(360, 260);
     view.show();
-    AppRowView* browser = view.column()->listSection()->row(test::MixerRig::browser);
+    AppRowView* browser = expandedBrowser(view);
     ASSERT_NE(browser, nullptr);
-    browser->expandButton()->click();
-    finishFades(&view);
-    runTurns();
     QScrollBar* bar = view.scrollArea()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
-    auto browserState = [&] {
-        for (const AudioProcess& p : rig.mixer.manager->processes().value())
-            if (p.id == test::MixerRig::browser) return p;
-        return AudioProcess{};
-    };
     const AudioProcess before = browserState();
 
     const struct {
@@ -329,18 +337,10 @@ TEST_F(RootFixture, AfterAPointerChoiceOrDragTheWheelScrollsTheColumn) {
     view.resize(360, 260);
     view.show();
     QApplication::setActiveWindow(&view);
-    AppRowView* browser = view.column()->listSection()->row(test::MixerRig::browser);
+    AppRowView* browser = expandedBrowser(view);
     ASSERT_NE(browser, nullptr);
-    browser->expandButton()->click();
-    finishFades(&view);
-    runTurns();
     QScrollBar* bar = view.scrollArea()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
-    auto browserState = [&] {
-        for (const AudioProcess& p : rig.mixer.manager->processes().value())
-            if (p.id == test::MixerRig::browser) return p;
-        return AudioProcess{};
-    };
     auto turnWheel = [&](QWidget& control) {
         const int scrolled = bar->value();
         // Towards the end that has room left.
