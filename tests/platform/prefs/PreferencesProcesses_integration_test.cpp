@@ -236,7 +236,9 @@ TEST(PreferencesProcesses, TheMainThreadNeverWaitsForALockAnotherProcessHolds) {
     }
     // Flushed now: the holder started below is a fork of this process.
     std::cout << "  longest main-thread call with the lock held: " << Ms(longest).count() << " ms" << std::endl;
-    EXPECT_LT(longest, std::chrono::milliseconds(50));
+    // Each call takes microseconds; a wait on the lock took 1.5 s. The bound leaves
+    // room for a busy machine or a sanitizer build descheduling the thread.
+    EXPECT_LT(longest, std::chrono::milliseconds(300));
     EXPECT_FALSE(written(100));
 
     ASSERT_EQ(holder->release(), "");
