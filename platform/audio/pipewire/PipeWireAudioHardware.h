@@ -198,9 +198,11 @@ private:
     void waitForPutBack(TimePoint deadline, bool turnQueue);
     // Puts back, or hands on, the streams of destroyed aggregates and lets theirs go (loop thread).
     void settleRetiredLocked();
-    // Takes the streams of the process's replaced tap now, or once our playback stream is linked.
+    // Takes the streams of the process's replaced tap now, or once our playback stream is linked
+    // and the graph runs every new tap (moved earlier, they would be silent until it does).
     void handOverLocked(Aggregate& successor);
     bool playbackLinkedLocked(const Aggregate& aggregate) const;
+    bool readyForHandOverLocked(const Aggregate& aggregate, TimePoint now) const;
     // Marks a call of the engine's (before the lock is taken: waiting for it is busy too):
     // while the engine keeps calling, it is still in the turn that may replace a tap it destroyed.
     class EngineCall {

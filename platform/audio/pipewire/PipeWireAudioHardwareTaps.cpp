@@ -330,11 +330,23 @@ bool PipeWireAudioHardware::playbackLinkedLocked(const Aggregate& aggregate) con
     return false;
 }
 
+bool PipeWireAudioHardware::readyForHandOverLocked(const Aggregate& aggregate, TimePoint now) const {
+    using namespace std::chrono_literals;
+    // Linked is not enough: the daemon starts new taps one after another, and a stream
+    // moved into a tap before all of them run is silent until they all do.
+    if (!aggregate.streams || !aggregate.streams->hasRun() || !playbackLinkedLocked(aggregate)) return false;
+    return std::none_of(aggregates_.begin(), aggregates_.end(), [&](const auto& a) {
+        const Aggregate& other = a.second;
+        return other.streams && !other.streams->hasRun() && now - other.created < 3000ms;
+    });
+}
+
 void PipeWireAudioHardware::handOverLocked(Aggregate& successor) {
-    if (playbackLinkedLocked(successor)) {
+    if (readyForHandOverLocked(successor, mainQueue_.now())) {
         moveStreamsIntoLocked(successor);
         return;
     }
+    // Until then the application stays in its old tap, still heard.
     successor.handOverSince = mainQueue_.now();
     if (settleTimer_) settleTimer_->start(10);
 }
@@ -344,12 +356,13 @@ void PipeWireAudioHardware::settleRetiredLocked() {
     const PipeWireGraph& graph = connection_->graph();
     const TimePoint now = mainQueue_.now();
     // A new tap is ready for the streams of the one it replaces once the session manager
-    // has linked its playback stream (it knows both of our streams by then). Until then
-    // they are silent, which on a busy system can take long; moved earlier, they would be
-    // linked to the default sink instead, heard untapped.
+    // has linked its playback stream (it knows both of our streams by then) and the graph
+    // runs every new tap. Until then they stay in the old tap, which on a busy system can take long;
+    // moved earlier, they would be linked to the default sink instead, heard untapped, or
+    // be silent in a tap that does not run yet.
     for (auto& [device, aggregate] : aggregates_) {
         if (!aggregate.handOverSince || !aggregate.streams) continue;
-        if (!playbackLinkedLocked(aggregate) && now - *aggregate.handOverSince < 3000ms) continue;
+        if (!readyForHandOverLocked(aggregate, now) && now - *aggregate.handOverSince < 3000ms) continue;
         aggregate.handOverSince.reset();
         moveStreamsIntoLocked(aggregate);
     }

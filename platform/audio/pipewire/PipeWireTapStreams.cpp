@@ -33,6 +33,7 @@ struct PipeWireTapStreams::Data {
     pw_stream_state playbackState = PW_STREAM_STATE_UNCONNECTED;
     // release by the main thread when set, acquire once per cycle by the data thread.
     std::atomic<const AudioDeviceIOBlock*> block{nullptr};
+    std::atomic<bool> ran{false};  // set once by the data thread
     std::shared_ptr<const AudioDeviceIOBlock> heldBlock;  // released after the streams (Data outlives them)
 
     // Data thread only: the lists handed to the block, pointing into the streams' buffers.
@@ -65,6 +66,8 @@ struct PipeWireTapStreams::Data {
                 bytes = std::min(source.chunk->size, source.maxsize - offset);
             }
             bytes = std::min(bytes, target.maxsize) / kFrameBytes * kFrameBytes;
+            if (bytes > 0 && !self->ran.load(std::memory_order_relaxed))
+                self->ran.store(true, std::memory_order_release);
             if (target.data && bytes > 0) {
                 const AudioDeviceIOBlock* block = self->block.load(std::memory_order_acquire);
                 if (block) {
@@ -189,6 +192,8 @@ bool PipeWireTapStreams::isAlive() const {
 bool PipeWireTapStreams::hasFailed() const {
     return data_->captureState == PW_STREAM_STATE_ERROR || data_->playbackState == PW_STREAM_STATE_ERROR;
 }
+
+bool PipeWireTapStreams::hasRun() const { return data_->ran.load(std::memory_order_acquire); }
 
 const std::string& PipeWireTapStreams::captureName() const { return data_->captureName; }
 

@@ -30,6 +30,9 @@ public:
     // Both streams are at least paused (connected and negotiable).
     bool isAlive() const;
     bool hasFailed() const;
+    // The graph has run a cycle of the capture stream (it is given buffers, silent ones
+    // while nothing plays into it): a stream moved in now is heard at once.
+    bool hasRun() const;
     // The node name of the capture stream (unique per tap, never reused).
     const std::string& captureName() const;
 
