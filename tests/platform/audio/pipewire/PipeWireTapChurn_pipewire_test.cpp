@@ -16,6 +16,7 @@
 #include <map>
 
 #include "support/PipeWireRig.h"
+#include "support/Sanitizers.h"
 #include "support/TextFiles.h"
 
 namespace tembrel::test {
@@ -327,7 +328,11 @@ TEST_P(PipeWireRebuildTest, NoApplicationIsSilentOrAboveItsLevelForLongWhileAllT
                 silence[app.frequency] = std::max(silence[app.frequency], silent);
             }
             EXPECT_LE(exposure, 0.3) << "round " << round << ", the " << app.frequency << " Hz application";
-            EXPECT_LE(silent, 0.3) << "round " << round << ", the " << app.frequency << " Hz application";
+            // A sanitizer's slower audio threads start the new taps late: silence is judged in
+            // the optimised build only (the figures are printed in every build).
+            if (!kSanitized) {
+                EXPECT_LE(silent, 0.3) << "round " << round << ", the " << app.frequency << " Hz application";
+            }
         }
         std::cout << GetParam().name << " round " << round << ": longest exposure " << worstHere
                   << " s; silence median " << median(silentHere) << " s, worst "
