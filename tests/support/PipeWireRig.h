@@ -254,6 +254,16 @@ struct PipeWireRig {
         return play({"pw-play", "-P", "{ media.role=" + role + " }", file.string()}, name);
     }
 
+    // A pulse player that plays again whenever its server comes back, under the same pid
+    // (a pulse client names its process itself), known to the workspace under the name.
+    ChildProcess startReplayingPlayer(const std::string& name) {
+        const auto file = daemon->folder() / (name + ".wav");
+        writeSineWav(file, 440, kAmplitude, 60);
+        return play({"sh", "-c", "while :; do PULSE_PROP=application.process.id=$$ paplay \"$0\" || sleep 0.1; done",
+                     file.string()},
+                    name);
+    }
+
     // An application (a real player) known to the workspace.
     ChildProcess play(const std::vector<std::string>& argv, const std::string& name) {
         ChildProcess player = daemon->spawn(argv);

@@ -114,14 +114,7 @@ TEST(PipeWireChanges, ADaemonRestartIsSurvivedAndTheTapsAreRebuiltWhereTheyWere)
         bool listEmptied = false;
         Cancellable lists = rig.devices->availableDevices().publisher().sink(
             [&](const std::vector<OutputDevice>& list) { listEmptied = listEmptied || list.empty(); });
-        // An application that plays again when its server is back, under the same pid
-        // (a pulse client names its process itself).
-        const auto file = rig.daemon->folder() / "again.wav";
-        writeSineWav(file, 440, kAmplitude, 60);
-        ChildProcess app = rig.play(
-            {"sh", "-c", "while :; do PULSE_PROP=application.process.id=$$ paplay \"$0\" || sleep 0.1; done",
-             file.string()},
-            "again");
+        ChildProcess app = rig.startReplayingPlayer("again");
         {
             MonitorRecorder speakers(*rig.daemon, "speakers");
             ASSERT_TRUE(tappedAtHalf(rig, app.pid(), speakers));

@@ -161,12 +161,7 @@ TEST(PipeWireOutage, AfterAQuickRestartNoApplicationIsHeardAboveItsLevel) {
     rig.make();
     rig.manager->start();
     DelegatePipelines delegate(rig);
-    const auto file = rig.daemon->folder() / "again.wav";
-    writeSineWav(file, 440, kAmplitude, 60);
-    ChildProcess app = rig.play(
-        {"sh", "-c", "while :; do PULSE_PROP=application.process.id=$$ paplay \"$0\" || sleep 0.1; done",
-         file.string()},
-        "again");
+    ChildProcess app = rig.startReplayingPlayer("again");
     {
         MonitorRecorder speakers(*rig.daemon, "speakers");
         ASSERT_TRUE(rig.tapped(app.pid()));
