@@ -70,9 +70,9 @@ void WindowPlacement::fit(bool centred) {
         window_->resize((centred ? designed : window_->size()).boundedTo(room));
     }
     const QRect frame = frameWithin(window_->size().grownBy(margins),
-                                    centred ? std::nullopt : std::optional(window_->frameGeometry().topLeft()),
+                                    centred ? std::nullopt : std::optional(window_->pos()),
                                     available);
-    // A top-level window's position is its frame's.
+    // A top-level window's position (pos, move) is its frame's.
     window_->move(frame.topLeft());
     fittedWith_ = margins;
     fitting_ = false;

@@ -262,6 +262,14 @@ std::string runOn(const Screen& screen, const std::string& display) {
         problems += checkWindow(program, x, "shortcut editor", editor, editor ? editor->view()->resetButton() : nullptr,
                                 designed && editor ? std::optional(editor->sizeHint()) : std::nullopt);
         saveScreen(shot + "editor");
+        // Left partly off the screen, closed and opened again: back inside.
+        if (editor) {
+            editor->move(-200, -150);
+            editor->close();
+            program.rig.delegate->showShortcutsWindow();
+            problems += checkWindow(program, x, "shortcut editor opened again", editor, editor->view()->resetButton(),
+                                    std::nullopt);
+        }
     }
     return problems;
 }

@@ -70,7 +70,9 @@ TEST(SetupViewWidget, SkipOnWelcomeFinishesAtOnce) {
     QTest::mouseClick(view.skipButton(), Qt::LeftButton);
     EXPECT_EQ(rig.finished, 1);
     EXPECT_EQ(view.model().step().value(), Step::welcome);
-    EXPECT_EQ(view.size(), QSize(480, 640));
+    // Its designed size; the window gives it less only on a short screen.
+    EXPECT_EQ(view.sizeHint(), QSize(480, 640));
+    EXPECT_EQ(view.width(), 480);
 }
 
 TEST(SetupViewWidget, ReopenedFromTheSettingsItOpensAtPermissions) {
