@@ -13,6 +13,7 @@
 #include "RootRig.h"
 #include "app/appearance/AppImages.h"
 #include "support/QtApplication.h"
+#include "support/TabStops.h"
 #include "support/WheelEvents.h"
 #include "ui/common/CardBackground.h"
 #include "ui/common/Fade.h"
@@ -437,6 +438,37 @@ TEST_F(RootFixture, ControlsWithTheKeyboardFocusWearTheAccentMark) {
         }
         browser->picker()->setFocus(Qt::TabFocusReason);
         test::saveScreenshot(view, "focus-mark-picker-" + scheme);
+    }
+}
+
+// Tab goes round the popover and the window as a user presses it; every
+// stop shows that it holds the keyboard (nothing takes the focus unseen).
+TEST_F(RootFixture, EveryTabStopShowsTheMark) {
+    MenuBarView popover(rig.inputs(), {640, nullptr, [] {}});
+    popover.resize(360, 640);
+    MainWindowView window(rig.inputs(), rig.levels);
+    window.resize(MainWindowView::idealWidth, MainWindowView::idealHeight);
+    const struct {
+        const char* name;
+        QWidget* view;
+        QScrollArea* column;
+    } views[] = {{"popover", &popover, popover.scrollArea()}, {"window", &window, window.scrollArea()}};
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.name);
+        v.view->show();
+        QApplication::setActiveWindow(v.view);
+        runTurns();
+        std::vector<std::string> unmarked;
+        const std::vector<QWidget*> stops = test::tabRound(
+            *v.view,
+            [&](QWidget* stop) {
+                v.column->ensureWidgetVisible(stop, 0, 40);
+                runTurns();
+            },
+            unmarked, [](const QWidget* stop) { return tintOf(stop); });
+        EXPECT_EQ(unmarked, std::vector<std::string>{});
+        EXPECT_GE(stops.size(), 5u) << "Tab went round only " << stops.size() << " stops";
+        v.view->hide();
     }
 }
 
