@@ -1,8 +1,8 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
+
+#include "support/ChildProcess.h"
 
 namespace tembrel::test {
 
@@ -13,12 +13,9 @@ namespace tembrel::test {
 class WindowManager {
 public:
     explicit WindowManager(const std::string& display);
-    ~WindowManager();
-    WindowManager(const WindowManager&) = delete;
-    WindowManager& operator=(const WindowManager&) = delete;
 
 private:
-    pid_t pid_ = -1;
+    Child process_;
 };
 
 }  // namespace tembrel::test

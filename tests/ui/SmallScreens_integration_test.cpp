@@ -16,28 +16,19 @@
 #include <sstream>
 #include <string>
 
-#include "app/DeferredDisplayViews.h"
-#include "app/DisplayModeController.h"
-#include "app/QtApplicationShell.h"
-#include "app/QtDismissSources.h"
-#include "platform/audio/sim/SimulatedCaptureAccess.h"
-#include "platform/desktop/X11DesktopWatcher.h"
 #include "support/ForkedChild.h"
 #include "support/WindowManager.h"
 #include "support/XvfbServer.h"
 #include "tests/app/DelegateRig.h"
+#include "tests/app/WidgetShell.h"
 #include "ui/common/AdaptiveButton.h"
 #include "ui/setup/SetupPieces.h"
 #include <QPushButton>
 #include "ui/common/FittingScrollArea.h"
 #include "ui/setup/SetupView.h"
-#include "ui/shell/DelegateSettingsPanel.h"
 #include "ui/shell/MainWindow.h"
-#include "ui/shell/WidgetDisplayViews.h"
 #include "ui/shortcuts/ShortcutsView.h"
 #include "ui/windows/QtAuxiliaryWindow.h"
-#include "ui/windows/QtMainMenu.h"
-#include "ui/windows/QtShellWindowFactory.h"
 #include "ui/windows/SetupWindow.h"
 #include "ui/windows/ShortcutsWindow.h"
 
@@ -47,12 +38,6 @@
 
 namespace tembrel {
 namespace {
-
-class GrantedListening final : public ListenEventAccess {
-public:
-    bool preflight() const override { return true; }
-    void request() override {}
-};
 
 struct NoTray final : StatusItemProvider {
     bool isAvailable() const override { return false; }
@@ -122,25 +107,11 @@ private:
 // The program's delegate with its real windows, main menu and display modes.
 struct Program {
     test::DelegateRig rig;
-    std::shared_ptr<QtMainMenu> menu = std::make_shared<QtMainMenu>();
-    std::shared_ptr<DeferredDisplayViews> views = std::make_shared<DeferredDisplayViews>();
-    std::shared_ptr<QtApplicationShell> application = std::make_shared<QtApplicationShell>();
-    std::shared_ptr<DisplayModeController> controller;
-    std::shared_ptr<const PermissionSources> permissions = std::make_shared<const PermissionSources>(
-        PermissionSources{std::make_shared<SimulatedCaptureAccess>(), std::make_shared<GrantedListening>()});
+    test::WidgetShell widgets;
 
     Program() {
         rig.defaults.setText(AppDelegate::displayModeKey, "window");
-        controller = DisplayModeController::create({views, application, std::make_shared<NoTray>(),
-                                                    std::make_shared<QtDismissSources>(X11DesktopWatcher::open()),
-                                                    [] { return MenuBarIconStyle::branded; }},
-                                                   rig.vt.loop);
-        rig.shell.mainMenu = menu;
-        rig.shell.windows = std::make_shared<QtShellWindowFactory>(*permissions, menu);
-        rig.shell.displayMode = controller;
-        rig.create();
-        views->setTarget(std::make_shared<WidgetDisplayViews>(rig.delegate, application,
-                                                              delegateSettingsPanelMaker(rig.delegate, permissions)));
+        widgets.create(rig, std::make_shared<NoTray>());
         // Not set up yet: the launch shows the setup.
         rig.launch();
     }
@@ -252,7 +223,7 @@ std::string runOn(const Screen& screen, const std::string& display) {
         // "Skip": the setup is finished and the main window comes.
         setup->view()->skipButton()->click();
         for (int i = 0; i < 5; ++i) program.runTurns();
-        auto* main = dynamic_cast<MainWindow*>(program.controller->mainWindow());
+        auto* main = dynamic_cast<MainWindow*>(program.widgets.controller->mainWindow());
         problems += checkWindow(program, x, "main window", main, nullptr,
                                 designed ? std::optional(QSize(MainWindow::contentWidth, MainWindow::contentHeight))
                                          : std::nullopt);

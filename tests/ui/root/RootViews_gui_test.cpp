@@ -38,18 +38,7 @@
 namespace tembrel {
 namespace {
 
-// How many pixels of the image are (nearly) the accent colour.
-int accentPixels(const QImage& image, const QColor& accent) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) +
-                    std::abs(c.blue() - accent.blue()) < 60)
-                ++count;
-        }
-    return count;
-}
+int accentPixels(const QImage& image, const QColor& accent) { return test::pixelsNear(image, accent); }
 
 // Runs the turns the views deferred (their measurements).
 void runTurns() {

@@ -155,16 +155,7 @@ TEST(ShortcutsView, TheRecorderWithTheKeyboardFocusIsMarked) {
     EXPECT_FALSE(recorder->isRecording());
     const QImage after = recorder->grab().toImage();
     const QColor accent = accentQColor(AppIconTheme::blue);
-    auto accentPixels = [&](const QImage& image) {
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                count += std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) +
-                             std::abs(c.blue() - accent.blue()) < 60;
-            }
-        return count;
-    };
+    auto accentPixels = [&](const QImage& image) { return test::pixelsNear(image, accent); };
     EXPECT_GT(accentPixels(after), accentPixels(before) + 4);
     test::saveScreenshot(*ed.view, "focus-mark-shortcut-recorder");
 }
