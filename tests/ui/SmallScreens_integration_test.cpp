@@ -220,6 +220,11 @@ std::string runOn(const Screen& screen, const std::string& display) {
                                 designed ? std::optional(QSize(SetupView::viewWidth, SetupView::viewHeight + menuBar))
                                          : std::nullopt);
         saveScreen(shot + "setup");
+        // A page that scrolls of its own, inside the shortened window.
+        setup->view()->mainButton()->click();
+        problems += checkWindow(program, x, "setup at its permissions", setup, setup->view()->mainButton(),
+                                std::nullopt);
+        saveScreen(shot + "setup-permissions");
         // "Skip": the setup is finished and the main window comes.
         setup->view()->skipButton()->click();
         for (int i = 0; i < 5; ++i) program.runTurns();
