@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/ProgramRun.h"
+#include "support/ChildProcess.h"
 #include "support/TemporaryDirectory.h"
 
 // Xlib last: its macros (None, Status, Bool) would break the headers above.
@@ -30,47 +31,6 @@
 #include <X11/extensions/XTest.h>
 
 namespace tembrel::test {
-
-// A child process with its own environment, killed and reaped at the end.
-class Child {
-public:
-    Child(const std::vector<std::string>& command, const std::vector<std::string>& environment) {
-        std::vector<std::string> args = command;
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env = environment;
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int rc = ::posix_spawnp(&pid_, args[0].c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) pid_ = -1;
-    }
-    ~Child() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    bool started() const { return pid_ > 0; }
-    // False once it has ended (a crash included); it is reaped then.
-    bool running() {
-        if (pid_ <= 0) return false;
-        if (::waitpid(pid_, nullptr, WNOHANG) == 0) return true;
-        pid_ = -1;
-        return false;
-    }
-
-private:
-    pid_t pid_ = -1;
-};
 
 // A rectangle in root coordinates.
 struct Box {

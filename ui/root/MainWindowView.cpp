@@ -17,7 +17,7 @@ namespace tembrel {
 MainWindowView::MainWindowView(RootViewInputs inputs, std::shared_ptr<LevelMeterStore> levelMeterStore,
                                QWidget* parent)
     : QWidget(parent), inputs_(std::move(inputs)) {
-    setMinimumSize(minimumWidth, minimumHeight);
+    // Its least size is a hint only: on a short screen the window gives it less.
     // The view itself takes the first focus, so no control wears a focus ring on opening.
     setFocusPolicy(Qt::ClickFocus);
     auto* stack = new QVBoxLayout(this);

@@ -3,6 +3,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "ui/common/FittingScrollArea.h"
+
 namespace tembrel {
 
 ThemeLook rootThemeLook(const RootViewInputs& inputs) {
@@ -11,14 +13,7 @@ ThemeLook rootThemeLook(const RootViewInputs& inputs) {
 
 ColorScheme effectiveColorScheme(const ThemeLook& look) { return look.preferredScheme.value_or(systemColorScheme()); }
 
-void makeTransparent(QScrollArea* scroll) {
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-}
+void makeTransparent(QScrollArea* scroll) { makeSlimScrollView(scroll); }
 
 void styleScrollIndicator(QScrollArea* scroll, ColorScheme scheme) {
     QColor handle = primaryColor(scheme);

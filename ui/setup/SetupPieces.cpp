@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "ui/common/FittingScrollArea.h"
 #include "ui/common/FocusMark.h"
 #include "ui/common/StyledText.h"
 #include "ui/common/SymbolIcon.h"
@@ -28,18 +29,8 @@ QWidget* makePageHeader(const QString& title, const QString& subtitle, QWidget* 
 
 QScrollArea* makeScrollingPage(QWidget* parent, QVBoxLayout** column) {
     auto* scroll = new QScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    makeSlimScrollView(scroll);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->viewport()->setAutoFillBackground(false);
-    // A slim indicator rather than a full scroll bar with arrows.
-    scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { width: 7px; background: transparent; margin: 0; }"
-        "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.55); border-radius: 3px;"
-        " min-height: 24px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     // The scroll view sizes the column by its height for the page's width;

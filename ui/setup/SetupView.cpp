@@ -8,6 +8,7 @@
 
 #include "app/appearance/AppImages.h"
 #include "ui/common/AdaptiveButton.h"
+#include "ui/common/FittingScrollArea.h"
 #include "ui/common/ViewTheme.h"
 #include "ui/setup/FeaturesPage.h"
 #include "ui/setup/PermissionsPage.h"
@@ -24,14 +25,20 @@ SetupView::SetupView(SetupViewInputs inputs, QWidget* parent)
       inputs_(std::move(inputs)),
       model_(std::make_unique<SetupViewModel>(inputs_.startAtPermissions, inputs_.onFinish,
                                               inputs_.permissionSources)) {
-    setFixedSize(viewWidth, viewHeight);
+    // Its designed height where the screen has room (see sizeHint); less
+    // where it has not, and then the page scrolls above the navigation row.
+    setFixedWidth(viewWidth);
     setAutoFillBackground(true);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(28, 28, 28, 28);
+    column->setContentsMargins(0, 28, 0, 28);
     column->setSpacing(0);
 
-    pages_ = new QStackedWidget(this);
+    auto* body = new QWidget;
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(28, 0, 28, 0);
+    pages_ = new QStackedWidget(body);
+    bodyLayout->addWidget(pages_);
     welcome_ = new WelcomePage(pages_);
     permissions_ = new PermissionsPage(*model_, pages_);
     features_ = new FeaturesPage(inputs_, pages_);
@@ -41,12 +48,12 @@ SetupView::SetupView(SetupViewInputs inputs, QWidget* parent)
     pages_->addWidget(features_);
     pages_->addWidget(personalize_);
     pages_->addWidget(new ReadyPage(pages_));
-    column->addWidget(pages_, 1);
+    column->addWidget(new FittingScrollArea(body, this), 1);
 
     // The dots over the navigation row, 20 points below the page.
     auto* bottom = new QWidget(this);
     auto* bottomColumn = new QVBoxLayout(bottom);
-    bottomColumn->setContentsMargins(0, 20, 0, 0);
+    bottomColumn->setContentsMargins(28, 20, 28, 0);
     bottomColumn->setSpacing(14);
     dots_ = new ProgressDots(setupDotCount, 0, QColor(), bottom);
     bottomColumn->addWidget(dots_, 0, Qt::AlignHCenter);
@@ -83,6 +90,8 @@ QColor SetupView::themeColor() const {
     return accentQColor(inputs_.iconManager ? inputs_.iconManager->currentTheme().value() : AppIconTheme::blue);
 }
 
+QSize SetupView::sizeHint() const { return {viewWidth, viewHeight}; }
+
 QWidget* SetupView::currentPage() const { return pages_->currentWidget(); }
 
 void SetupView::showEvent(QShowEvent* event) {
@@ -99,6 +108,12 @@ void SetupView::changeEvent(QEvent* event) {
 void SetupView::syncStep() {
     const OnboardingStep step = model_->step().value();
     pages_->setCurrentIndex(rawValue(step));
+    // Only the page shown asks for room: a taller hidden one would make it scroll.
+    for (int i = 0; i < pages_->count(); ++i) {
+        const auto policy = i == rawValue(step) ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        pages_->widget(i)->setSizePolicy(QSizePolicy::Preferred, policy);
+    }
+    pages_->updateGeometry();
     const SetupNavigationRow row = model_->navigation();
     back_->setVisible(row.backShown);
     skip_->setVisible(row.skipShown);

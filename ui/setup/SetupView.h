@@ -20,7 +20,8 @@ class ProgressDots;
 class WelcomePage;
 
 // The first-run setup: five pages, the progress dots and the navigation row,
-// 480 × 640, tinted with the current theme's colour and following the
+// 480 × 640 (shorter on a short screen, the page scrolling above the
+// navigation row), tinted with the current theme's colour and following the
 // system's colour scheme. It never closes its window; Skip and Start Using
 // call the finish callback. Its permission objects are its own.
 class SetupView : public QWidget {
@@ -34,6 +35,7 @@ public:
 
     SetupViewModel& model() { return *model_; }
     QColor themeColor() const;
+    QSize sizeHint() const override;
 
     QWidget* currentPage() const;
     ProgressDots* dots() const { return dots_; }

@@ -1,12 +1,11 @@
 #include "ui/shell/MainWindow.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include "platform/desktop/TaskbarHint.h"
+#include "platform/desktop/WindowPlacement.h"
 
 namespace tembrel {
 
@@ -17,17 +16,13 @@ MainWindow::MainWindow(QWidget* content, std::shared_ptr<ApplicationShell> appli
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content);
-    resize(contentWidth, contentHeight);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), QSize(contentWidth, contentHeight));
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    WindowPlacement::place(this, WindowPlacement::Sizing::resizable, QSize(contentWidth, contentHeight));
 }
 
 void MainWindow::makeKeyAndOrderFront() {
     // Restored from the taskbar, keeping it maximized when it was.
     if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    WindowPlacement::keepOnScreen(this);
     show();
     raise();
     activateWindow();

@@ -9,7 +9,8 @@ namespace tembrel {
 
 class ApplicationShell;
 
-// The main window: titled "Tembrel", 500 × 720 content, centred when made.
+// The main window: titled "Tembrel", 500 × 720 content, centred when made,
+// smaller on a screen with less room, always inside the screen's free area.
 // Closing it only hides it; the program reuses it for its whole life.
 class MainWindow final : public QWidget, public ShellWindow {
     Q_OBJECT

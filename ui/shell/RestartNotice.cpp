@@ -12,6 +12,12 @@ std::optional<RestartNotice> restartNotice(const RestartOutcome& outcome) {
                              " — it was probably updated or removed. This Tembrel keeps running; quit it and start "
                              "Tembrel again to use the one installed now.";
             return notice;
+        case Kind::programNotExecutable:
+            notice.message = "Its program file at " + outcome.program +
+                             " is there but can't be run: it isn't marked as executable, or its folder doesn't "
+                             "allow running programs. This Tembrel keeps running; fix the file's permissions, or "
+                             "reinstall Tembrel, then start it again.";
+            return notice;
         case Kind::programUnknown:
         case Kind::helperNotStarted:
             notice.message =

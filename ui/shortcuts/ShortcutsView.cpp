@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "ui/common/AdaptiveButton.h"
+#include "ui/common/FittingScrollArea.h"
 #include "ui/common/StyledText.h"
 #include "ui/common/ViewTheme.h"
 #include "ui/settings/SettingsPieces.h"
@@ -35,8 +36,14 @@ ShortcutsView::ShortcutsView(HotKeyManager& hotKeys, AppSettings& settings, cons
     p.setColor(QPalette::Highlight, accent_);
     setPalette(p);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
+    // The header, the switch and the rows scroll on a short screen; the
+    // footer with Reset to Defaults stays below them.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 24, 0, 24);
+    outer->setSpacing(16);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 0, 24, 0);
     column->setSpacing(16);
 
     auto* header = new QVBoxLayout;
@@ -81,8 +88,10 @@ ShortcutsView::ShortcutsView(HotKeyManager& hotKeys, AppSettings& settings, cons
     }
     box_->setGraphicsEffect(new QGraphicsOpacityEffect(box_));
     column->addWidget(box_);
+    outer->addWidget(new FittingScrollArea(body, this), 1);
 
     auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(24, 0, 24, 0);
     reset_ = new AdaptiveButton(QStringLiteral("Reset to Defaults"), false, ControlSize::regular, this);
     reset_->setFont(systemFont(12));
     connect(reset_, &QPushButton::clicked, this, [this] { model_->resetToDefaults(); });
@@ -92,7 +101,7 @@ ShortcutsView::ShortcutsView(HotKeyManager& hotKeys, AppSettings& settings, cons
                                   systemFont(10), WrappingText::Style::secondary, this);
     hint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     footer->addWidget(hint, 1);
-    column->addLayout(footer);
+    outer->addLayout(footer);
 
     subscriptions_.insert(hotKeys.combos().sink([this](const ShortcutCombos&) { syncLabels(); }));
     subscriptions_.insert(model_->recording().sink([this](const std::optional<ShortcutAction>&) { syncLabels(); }));

@@ -1,7 +1,6 @@
 #include "ui/windows/QtAuxiliaryWindow.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include "platform/desktop/WindowPlacement.h"
 
 namespace tembrel {
 
@@ -21,17 +20,10 @@ void QtAuxiliaryWindow::close() {
 void QtAuxiliaryWindow::makeKeyAndOrderFront() {
     if (!window_) return;
     if (window_->isMinimized()) window_->showNormal();
+    WindowPlacement::keepOnScreen(window_);
     window_->show();
     window_->raise();
     window_->activateWindow();
-}
-
-void QtAuxiliaryWindow::centreOnScreen(QWidget* window) {
-    window->adjustSize();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect free = screen->availableGeometry();
-    window->move(free.center() - QPoint(window->width() / 2, window->height() / 2));
 }
 
 }  // namespace tembrel

@@ -19,12 +19,10 @@ public:
 
     // Closing only hides it.
     void close() override;
+    // Inside the screen's free area, where it was left when that is inside.
     void makeKeyAndOrderFront() override;
 
     QWidget* window() const { return window_; }
-
-    // Places a window in the middle of the primary screen's free area.
-    static void centreOnScreen(QWidget* window);
 
 private:
     QPointer<QWidget> window_;

@@ -1,5 +1,6 @@
 #include "ui/windows/QtShellWindowFactory.h"
 
+#include "platform/desktop/WindowPlacement.h"
 #include "ui/common/ViewTheme.h"
 #include "ui/windows/QtMainMenu.h"
 #include "ui/windows/QtAuxiliaryWindow.h"
@@ -24,7 +25,7 @@ std::shared_ptr<AuxiliaryWindow> QtShellWindowFactory::makeSetupWindow(SetupWind
     inputs.permissionSources = permissions_;
     auto* window = new SetupWindow(std::move(inputs));
     if (mainMenu_) mainMenu_->attachTo(window);
-    QtAuxiliaryWindow::centreOnScreen(window);
+    WindowPlacement::place(window, WindowPlacement::Sizing::fixed);
     return std::make_shared<QtAuxiliaryWindow>(window);
 }
 
@@ -32,7 +33,7 @@ std::shared_ptr<AuxiliaryWindow> QtShellWindowFactory::makeShortcutsWindow(Short
     auto* window =
         new ShortcutsWindow(*content.hotKeys, *content.settings, ThemeLook::of(content.theme).accent);
     if (mainMenu_) mainMenu_->attachTo(window);
-    QtAuxiliaryWindow::centreOnScreen(window);
+    WindowPlacement::place(window, WindowPlacement::Sizing::fixed);
     return std::make_shared<QtAuxiliaryWindow>(window);
 }
 

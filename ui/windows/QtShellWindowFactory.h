@@ -10,7 +10,7 @@ namespace tembrel {
 class QtMainMenu;
 
 // Builds the setup and keyboard-shortcuts windows with their views, each
-// with the main menu's bar, centred, not yet shown. Each setup view makes its
+// with the main menu's bar, centred and kept on the screen, not yet shown. Each setup view makes its
 // own permission objects from the sources.
 class QtShellWindowFactory final : public ShellWindowFactory {
 public:

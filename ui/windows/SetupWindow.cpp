@@ -13,7 +13,6 @@ SetupWindow::SetupWindow(SetupViewInputs inputs, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
     view_ = new SetupView(std::move(inputs), this);
     layout->addWidget(view_);
 }

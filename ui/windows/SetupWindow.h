@@ -8,8 +8,8 @@ namespace tembrel {
 
 class SetupView;
 
-// "Tembrel Setup": the setup view at its own size; it can be closed and
-// minimized but not resized. Closing it only hides it.
+// "Tembrel Setup": the setup view at its own size (shorter on a short
+// screen); it can be closed and minimized but not resized. Closing it only hides it.
 class SetupWindow : public QWidget {
     Q_OBJECT
 public:

@@ -14,7 +14,6 @@ ShortcutsWindow::ShortcutsWindow(HotKeyManager& hotKeys, AppSettings& settings, 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
     view_ = new ShortcutsView(hotKeys, settings, accentColor, {}, {}, this);
     layout->addWidget(view_);
 }

@@ -8,8 +8,8 @@ class AppSettings;
 class HotKeyManager;
 class ShortcutsView;
 
-// "Keyboard Shortcuts": the shortcut editor at its own size; it can be
-// closed, not minimized or resized. Closing it only hides it (which ends a
+// "Keyboard Shortcuts": the shortcut editor at its own size (shorter on a
+// short screen); it can be closed, not minimized or resized. Closing it only hides it (which ends a
 // recording).
 class ShortcutsWindow : public QWidget {
     Q_OBJECT

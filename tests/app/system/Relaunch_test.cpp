@@ -30,6 +30,10 @@ TEST(Relaunch, TerminatesOnlyOnceTheHelperStarted) {
     std::ofstream(program) << "#!/bin/sh\n";
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     const std::vector<std::string> command{program.string(), "--demo"};
+    // There, but its mode lets nobody run it (root included).
+    const std::filesystem::path unrunnable = dir.path() / "unrunnable";
+    std::ofstream(unrunnable) << "#!/bin/sh\n";
+    std::filesystem::permissions(unrunnable, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     const Case cases[] = {
         {"helper started", command, true, true, true, RestartOutcome::Kind::restarting},
         {"helper could not start: the program keeps running", command, false, true, false,
@@ -37,6 +41,8 @@ TEST(Relaunch, TerminatesOnlyOnceTheHelperStarted) {
         {"own command unknown: nothing", {}, true, false, false, RestartOutcome::Kind::programUnknown},
         {"program file gone: nothing started", {(dir.path() / "gone").string()}, true, false, false,
          RestartOutcome::Kind::programGone},
+        {"program file there but not executable: not called gone", {unrunnable.string()}, true, false, false,
+         RestartOutcome::Kind::programNotExecutable},
     };
     for (const Case& c : cases) {
         std::vector<std::pair<pid_t, std::vector<std::string>>> spawned;

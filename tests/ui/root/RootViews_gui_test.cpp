@@ -13,6 +13,7 @@
 #include "RootRig.h"
 #include "app/appearance/AppImages.h"
 #include "support/QtApplication.h"
+#include "support/TabStops.h"
 #include "support/WheelEvents.h"
 #include "ui/common/CardBackground.h"
 #include "ui/common/Fade.h"
@@ -37,18 +38,7 @@
 namespace tembrel {
 namespace {
 
-// How many pixels of the image are (nearly) the accent colour.
-int accentPixels(const QImage& image, const QColor& accent) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) +
-                    std::abs(c.blue() - accent.blue()) < 60)
-                ++count;
-        }
-    return count;
-}
+int accentPixels(const QImage& image, const QColor& accent) { return test::pixelsNear(image, accent); }
 
 // Runs the turns the views deferred (their measurements).
 void runTurns() {
@@ -437,6 +427,37 @@ TEST_F(RootFixture, ControlsWithTheKeyboardFocusWearTheAccentMark) {
         }
         browser->picker()->setFocus(Qt::TabFocusReason);
         test::saveScreenshot(view, "focus-mark-picker-" + scheme);
+    }
+}
+
+// Tab goes round the popover and the window as a user presses it; every
+// stop shows that it holds the keyboard (nothing takes the focus unseen).
+TEST_F(RootFixture, EveryTabStopShowsTheMark) {
+    MenuBarView popover(rig.inputs(), {640, nullptr, [] {}});
+    popover.resize(360, 640);
+    MainWindowView window(rig.inputs(), rig.levels);
+    window.resize(MainWindowView::idealWidth, MainWindowView::idealHeight);
+    const struct {
+        const char* name;
+        QWidget* view;
+        QScrollArea* column;
+    } views[] = {{"popover", &popover, popover.scrollArea()}, {"window", &window, window.scrollArea()}};
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.name);
+        v.view->show();
+        QApplication::setActiveWindow(v.view);
+        runTurns();
+        std::vector<std::string> unmarked;
+        const std::vector<QWidget*> stops = test::tabRound(
+            *v.view,
+            [&](QWidget* stop) {
+                v.column->ensureWidgetVisible(stop, 0, 40);
+                runTurns();
+            },
+            unmarked, [](const QWidget* stop) { return tintOf(stop); });
+        EXPECT_EQ(unmarked, std::vector<std::string>{});
+        EXPECT_GE(stops.size(), 5u) << "Tab went round only " << stops.size() << " stops";
+        v.view->hide();
     }
 }
 

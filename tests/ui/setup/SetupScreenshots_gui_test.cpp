@@ -25,6 +25,13 @@ const Look looks[] = {{ColorScheme::light, "light"}, {ColorScheme::dark, "dark"}
 
 class SetupScreenshots : public ::testing::TestWithParam<Look> {};
 
+// At its designed size, as its window shows it where the screen has room (a
+// view shown as a window of its own is held to two thirds of the screen).
+void showAtDesignedSize(SetupView& view) {
+    view.setFixedHeight(SetupView::viewHeight);
+    view.show();
+}
+
 TEST_P(SetupScreenshots, EveryStep) {
     const Look& l = GetParam();
     test::SetupRig rig;
@@ -33,7 +40,7 @@ TEST_P(SetupScreenshots, EveryStep) {
     rig.capture->state = AudioCaptureAccessState::granted;
     rig.settings.setAutoDuckEnabled(true);
     SetupView view(rig.inputs());
-    view.show();
+    showAtDesignedSize(view);
     ASSERT_EQ(colorSchemeOf(&view), l.scheme);
     const char* names[] = {"welcome", "permissions", "features", "personalize", "ready"};
     for (OnboardingStep step : allOnboardingSteps) {
@@ -50,7 +57,7 @@ TEST_P(SetupScreenshots, GreenThemeOnPersonalize) {
     test::SystemScheme system(l.scheme);
     rig.iconManager->setCurrentTheme(AppIconTheme::green);
     SetupView view(rig.inputs());
-    view.show();
+    showAtDesignedSize(view);
     for (int i = 0; i < 3; ++i) view.mainButton()->click();
     ASSERT_EQ(view.model().step().value(), OnboardingStep::personalize);
     test::saveScreenshot(view, std::string("setup-personalize-green-") + l.name);
@@ -62,7 +69,7 @@ TEST_P(SetupScreenshots, PermissionsRefused) {
     test::SystemScheme system(l.scheme);
     rig.capture->state = AudioCaptureAccessState::denied;
     SetupView view(rig.inputs(true));
-    view.show();
+    showAtDesignedSize(view);
     ASSERT_EQ(view.model().audioPermission().status().value(), AudioRecordingPermission::Status::denied);
     test::saveScreenshot(view, std::string("setup-permissions-denied-") + l.name);
 }

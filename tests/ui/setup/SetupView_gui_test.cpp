@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "SetupRig.h"
+#include "support/TabStops.h"
+#include "ui/common/ViewTheme.h"
 #include "app/appearance/AppImages.h"
 #include "ui/common/AdaptiveButton.h"
 #include "ui/setup/FeaturesPage.h"
@@ -70,7 +72,33 @@ TEST(SetupViewWidget, SkipOnWelcomeFinishesAtOnce) {
     QTest::mouseClick(view.skipButton(), Qt::LeftButton);
     EXPECT_EQ(rig.finished, 1);
     EXPECT_EQ(view.model().step().value(), Step::welcome);
-    EXPECT_EQ(view.size(), QSize(480, 640));
+    // Its designed size; the window gives it less only on a short screen.
+    EXPECT_EQ(view.sizeHint(), QSize(480, 640));
+    EXPECT_EQ(view.width(), 480);
+}
+
+// On every page Tab goes round as a user presses it, and every stop shows
+// that it holds the keyboard (a scrolling page is no stop of its own).
+TEST(SetupViewWidget, EveryTabStopShowsTheMark) {
+    test::SetupRig rig;
+    SetupView view(rig.inputs());
+    view.show();
+    QApplication::setActiveWindow(&view);
+    for (const Step step : {Step::welcome, Step::permissions, Step::features, Step::personalize, Step::ready}) {
+        SCOPED_TRACE(rawValue(step));
+        while (view.model().step().value() != step) view.mainButton()->click();
+        std::vector<std::string> unmarked;
+        const std::vector<QWidget*> stops = test::tabRound(
+            view,
+            [](QWidget* stop) {
+                for (QWidget* w = stop->parentWidget(); w; w = w->parentWidget())
+                    if (auto* scroll = qobject_cast<QScrollArea*>(w)) scroll->ensureWidgetVisible(stop, 0, 20);
+                QCoreApplication::processEvents();
+            },
+            unmarked, [](const QWidget* stop) { return tintOf(stop); });
+        EXPECT_EQ(unmarked, std::vector<std::string>{});
+        EXPECT_GE(stops.size(), 2u);
+    }
 }
 
 TEST(SetupViewWidget, ReopenedFromTheSettingsItOpensAtPermissions) {

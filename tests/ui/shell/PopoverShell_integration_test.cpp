@@ -27,6 +27,7 @@
 #include "platform/desktop/X11DesktopWatcher.h"
 #include "support/XcbApplication.h"
 #include "tests/app/DelegateRig.h"
+#include "tests/app/WidgetShell.h"
 #include "ui/common/AdaptiveButton.h"
 #include "ui/common/StyledText.h"
 #include "ui/common/prompt/ThemedPromptView.h"
@@ -46,12 +47,6 @@
 
 namespace tembrel {
 namespace {
-
-class GrantedListening final : public ListenEventAccess {
-public:
-    bool preflight() const override { return true; }
-    void request() override {}
-};
 
 // The tray icon where a test puts it: at the top right unless said.
 struct FixedTrayIcon final : StatusItem {
@@ -77,28 +72,18 @@ struct FixedTray final : StatusItemProvider {
 struct PopoverShell : ::testing::Test {
     QApplication& app = test::xcbApplication();
     test::DelegateRig rig;
-    std::shared_ptr<QtMainMenu> menu = std::make_shared<QtMainMenu>();
-    std::shared_ptr<DeferredDisplayViews> views = std::make_shared<DeferredDisplayViews>();
-    std::shared_ptr<QtApplicationShell> application = std::make_shared<QtApplicationShell>();
-    std::shared_ptr<DisplayModeController> controller;
+    test::WidgetShell widgets;
+    std::shared_ptr<QtMainMenu>& menu = widgets.menu;
+    std::shared_ptr<DeferredDisplayViews>& views = widgets.views;
+    std::shared_ptr<QtApplicationShell>& application = widgets.application;
+    std::shared_ptr<DisplayModeController>& controller = widgets.controller;
+    std::shared_ptr<const PermissionSources>& permissions = widgets.permissions;
     std::shared_ptr<FixedTray> tray = std::make_shared<FixedTray>();
-    std::shared_ptr<const PermissionSources> permissions = std::make_shared<const PermissionSources>(
-        PermissionSources{std::make_shared<SimulatedCaptureAccess>(), std::make_shared<GrantedListening>()});
 
     PopoverShell() {
         rig.defaults.setBool(AppDelegate::setupCompleteKey, true);
         rig.defaults.setText(AppDelegate::displayModeKey, "menuBar");
-        std::shared_ptr<X11DesktopWatcher> watcher = X11DesktopWatcher::open();
-        controller = DisplayModeController::create(
-            {views, application, tray, std::make_shared<QtDismissSources>(watcher),
-             [] { return MenuBarIconStyle::branded; }},
-            rig.vt.loop);
-        rig.shell.mainMenu = menu;
-        rig.shell.windows = std::make_shared<QtShellWindowFactory>(*permissions, menu);
-        rig.shell.displayMode = controller;
-        rig.create();
-        views->setTarget(std::make_shared<WidgetDisplayViews>(rig.delegate, application,
-                                                              delegateSettingsPanelMaker(rig.delegate, permissions)));
+        widgets.create(rig, tray);
         rig.launch();
     }
     ~PopoverShell() override {

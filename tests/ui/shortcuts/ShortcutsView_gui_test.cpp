@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/TabStops.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QImage>
@@ -153,18 +155,21 @@ TEST(ShortcutsView, TheRecorderWithTheKeyboardFocusIsMarked) {
     EXPECT_FALSE(recorder->isRecording());
     const QImage after = recorder->grab().toImage();
     const QColor accent = accentQColor(AppIconTheme::blue);
-    auto accentPixels = [&](const QImage& image) {
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                count += std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) +
-                             std::abs(c.blue() - accent.blue()) < 60;
-            }
-        return count;
-    };
+    auto accentPixels = [&](const QImage& image) { return test::pixelsNear(image, accent); };
     EXPECT_GT(accentPixels(after), accentPixels(before) + 4);
     test::saveScreenshot(*ed.view, "focus-mark-shortcut-recorder");
+}
+
+// Tab goes round the editor as a user presses it, and every stop shows that
+// it holds the keyboard (its scrolling part is no stop of its own).
+TEST(ShortcutsView, EveryTabStopShowsTheMark) {
+    test::ShortcutsRig rig;
+    EditorWindow ed(rig);
+    std::vector<std::string> unmarked;
+    const std::vector<QWidget*> stops =
+        test::tabRound(*ed.view, {}, unmarked, [](const QWidget*) { return accentQColor(AppIconTheme::blue); });
+    EXPECT_EQ(unmarked, std::vector<std::string>{});
+    EXPECT_GE(stops.size(), 9u) << "the switch, seven recorders and Reset to Defaults";
 }
 
 TEST(ShortcutsView, RowsBoxWhileShortcutsAreOff) {

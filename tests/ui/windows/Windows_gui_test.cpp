@@ -14,6 +14,7 @@
 #include "platform/audio/sim/SimulatedCaptureAccess.h"
 #include "support/QtApplication.h"
 #include "tests/app/DelegateRig.h"
+#include "tests/app/GrantedListening.h"
 #include "tests/ui/setup/SetupRig.h"
 #include "ui/setup/FeaturesPage.h"
 #include "ui/setup/PersonalizePage.h"
@@ -32,12 +33,6 @@
 namespace tembrel {
 namespace {
 
-class GrantedListening final : public ListenEventAccess {
-public:
-    bool preflight() const override { return true; }
-    void request() override {}
-};
-
 // The delegate on the virtual clock with the real main menu and windows;
 // the engine, the tray and the popover are the recording stand-ins.
 struct WindowsRig {
@@ -48,7 +43,7 @@ struct WindowsRig {
     WindowsRig() {
         rig.shell.mainMenu = menu;
         rig.shell.windows = std::make_shared<QtShellWindowFactory>(
-            PermissionSources{std::make_shared<SimulatedCaptureAccess>(), std::make_shared<GrantedListening>()}, menu);
+            PermissionSources{std::make_shared<SimulatedCaptureAccess>(), std::make_shared<test::GrantedListening>()}, menu);
         rig.launch();
         QCoreApplication::processEvents();
     }
