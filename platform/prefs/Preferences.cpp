@@ -191,7 +191,8 @@ void Preferences::load() {
     // Without the lock another process may be writing one of them right now.
     if (lock.held()) removeStaleTemporaryFiles(*file_);
     DiskState disk;
-    const Attempt read = readDocument(disk);
+    // Waited for here, not on the loop: the stores take their values as soon as this returns.
+    const Attempt read = readDocument(disk, /*waitInPlace=*/true);
     values_ = disk.values.value_or(PreferenceDictionary{});
     if (read == Attempt::changing) {
         // Looked at again shortly, under the lock, before anything is set aside.
@@ -210,7 +211,7 @@ void Preferences::load() {
     }
 }
 
-Preferences::Attempt Preferences::readDocument(DiskState& disk) {
+Preferences::Attempt Preferences::readDocument(DiskState& disk, bool waitInPlace) {
     FileReading reading = readWholeFile(*file_, maxPreferencesFileSize);
     PreferencesDocumentReading document;
     for (int look = 1;; ++look) {
@@ -251,11 +252,13 @@ Preferences::Attempt Preferences::readDocument(DiskState& disk) {
             disk.values = std::move(document.values);
             return Attempt::done;
         }
-        // Text that reads the same after a pause is what the file holds, not
-        // another program's rewrite caught halfway.
-        if (reading.bytes == unreadableBytes_) break;
+        // Text that reads the same after a pause, not written meanwhile, is
+        // what the file holds, not another program's rewrite caught halfway
+        // (one rewriting in a loop may well be caught at the same point twice).
+        if (reading.bytes == unreadableBytes_ && reading.modified == unreadableModified_) break;
         unreadableBytes_ = reading.bytes;
-        if (loop_ || look == 3) {
+        unreadableModified_ = reading.modified;
+        if (!waitInPlace || look == rereadLooks) {
             if (document.readable) disk.values = std::move(document.values);
             return Attempt::changing;
         }
@@ -471,7 +474,7 @@ Preferences::Attempt Preferences::writePending(Duration lockWait, bool atExit) {
     reportLock(lock, atExit);
     if (lock.busy()) return Attempt::lockBusy;
     DiskState disk;
-    const Attempt read = readDocument(disk);
+    const Attempt read = readDocument(disk, /*waitInPlace=*/!loop_);
     rereadDue_ = read == Attempt::changing;
     if (read != Attempt::done) return read;
     if (!disk.unchanged && disk.values) {

@@ -30,6 +30,9 @@ inline constexpr Duration lockWaitLimit = std::chrono::milliseconds(1500);
 // A document that cannot be read is read again after this pause before it is
 // set aside: another program rewriting it in place may be halfway through.
 inline constexpr Duration rereadPause = std::chrono::milliseconds(100);
+// How often it is looked at in place, a pause between looks: the start waits
+// at most (rereadLooks - 1) * rereadPause, and only for a document caught changing.
+inline constexpr int rereadLooks = 4;
 
 // The user's preferences domain: key -> PreferenceValue, main thread only.
 //
@@ -67,7 +70,9 @@ inline constexpr Duration rereadPause = std::chrono::milliseconds(100);
 // once, so the copy is made once (also when text that is not UTF-8 was
 // replaced or a number beyond the double range dropped: see
 // PreferencesDocument.h). Text that does not parse is read again after
-// rereadPause and set aside only when it reads the same. A document that
+// rereadPause and set aside only when it reads the same and was not written
+// meanwhile; the start does so in place, up to rereadLooks times, before any
+// value is taken from it, so the stores start from the whole document. A document that
 // cannot be set aside (a full disk) is left as it is, no partial copy stays,
 // and the set-aside is tried again at the next write. A document we may not
 // read (permissions) is left exactly as it is, and so is one owned by another
@@ -167,7 +172,7 @@ private:
     const PreferenceValue* find(std::string_view key) const;
     void changed(std::string_view key);
     void load();
-    Attempt readDocument(DiskState& state);
+    Attempt readDocument(DiskState& state, bool waitInPlace);
     Attempt writePending(Duration lockWait, bool atExit = false);
     Attempt writeAtExit();
     void scheduleWrite(Duration delay, Pending kind);
@@ -183,6 +188,7 @@ private:
     std::optional<std::string> knownBytes_;          // the file as last read or written; nullopt: none
     PreferenceDictionary knownValues_;                // what knownBytes_ holds
     std::optional<std::string> unreadableBytes_;      // the last text that did not parse
+    std::int64_t unreadableModified_ = 0;             // and when it was last written
     bool rereadDue_ = false;  // the document was changing: read it again even with nothing to write
     std::shared_ptr<WorkItem> pendingWrite_;
     Pending pendingKind_ = Pending::write;
