@@ -388,12 +388,13 @@ std::string mountPrivateTmpKeeping(const fs::path& program) {
     const fs::path relative = absolute.lexically_relative("/tmp");
     const bool underTmp = !relative.empty() && *relative.begin() != "..";
     const fs::path kept = underTmp ? fs::path("/tmp") / *relative.begin() : fs::path();
-    // Opened before the mount hides it; bound back through the descriptor.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return "no private /tmp";
+    // Opened (in this namespace) before the mount hides it; bound back through the descriptor.
     const int folder = underTmp ? ::open(kept.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1;
     if (underTmp && folder < 0) return "cannot open " + kept.string();
     std::string problem;
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0)
+    if (::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0)
         problem = "no private /tmp";
     else if (underTmp && (::mkdir(kept.c_str(), 0755) != 0 ||
                           ::mount(("/proc/self/fd/" + std::to_string(folder)).c_str(), kept.c_str(), nullptr,
