@@ -17,6 +17,8 @@
 
 namespace tembrel {
 
+class RootOwnedFolder;
+
 // A larger preferences file is not read: it is set aside as unreadable.
 inline constexpr std::size_t maxPreferencesFileSize = 4 * 1024 * 1024;
 // With a run loop, writes come at most this often.
@@ -44,8 +46,9 @@ inline constexpr int rereadLooks = 4;
 // changed outside (another process, a hand edit) stay in the file and are
 // taken into memory at that point. A symbolic link at the path is written
 // through and the file keeps its permission bits, except for root, which
-// follows no link there and uses no folder it does not own (see
-// RootOwnedPath.h): the file is then read when it can be and left as it is.
+// follows no link there and uses no folder it does not own, and reaches the
+// file only through the folder it opened and judged (see RootOwnedFolder.h):
+// otherwise the file is read when it can be and left as it is.
 // With a run loop the lock is never waited for: when another process holds
 // it, the start reads the document without changing anything and a write is
 // kept pending and tried every lockRetryInterval (one log line while it
@@ -166,7 +169,12 @@ private:
     };
     enum class Pending { write, shortRetry, backoffRetry };
 
-    bool rootMayWrite();
+    class ThroughFolder;
+    bool refusedToRoot(const RootOwnedFolder& folder);
+    // The file as it is opened, read and replaced: through root's open folder, else file_.
+    const std::filesystem::path& onDisk() const;
+    // A path under onDisk()'s folder as the user knows it, for a log line.
+    std::string shown(const std::filesystem::path& path) const;
     void reportLock(const FileLock& lock, bool atExit);
     void reportUnwritten(Attempt attempt);
     const PreferenceValue* find(std::string_view key) const;
@@ -179,6 +187,7 @@ private:
     void reportLeftOut(const std::vector<std::string>& keys);
 
     std::optional<std::filesystem::path> file_;
+    std::optional<std::filesystem::path> through_;  // root: the file reached through its open folder
     RunLoop* loop_ = nullptr;  // none: every change is written at once
     FileStamp stamp_;
     bool writable_ = false;  // false for memory, or when the file on disk must not be replaced
