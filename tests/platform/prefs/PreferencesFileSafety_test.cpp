@@ -381,10 +381,11 @@ TEST_F(PreferencesFileSafety, RootWritesOnlyInTheRealFolderWhileItIsSwappedForAL
             std::this_thread::yield();
             if (isLink(folder)) ::unlink(folder.c_str());
             // A folder root made meanwhile goes: the real one comes back.
-            if (::renameat2(AT_FDCWD, away.c_str(), AT_FDCWD, folder.c_str(), RENAME_NOREPLACE) != 0) {
+            for (int tries = 0;
+                 tries < 1000 && ::renameat2(AT_FDCWD, away.c_str(), AT_FDCWD, folder.c_str(), RENAME_NOREPLACE) != 0;
+                 ++tries) {
                 std::error_code error;
                 if (!isLink(folder)) fs::remove_all(folder, error);
-                ::renameat2(AT_FDCWD, away.c_str(), AT_FDCWD, folder.c_str(), RENAME_NOREPLACE);
             }
             ++swaps;
         }
