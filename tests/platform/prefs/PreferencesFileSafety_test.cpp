@@ -406,7 +406,8 @@ TEST_F(PreferencesFileSafety, RootWritesOnlyInTheRealFolderWhileItIsSwappedForAL
     EXPECT_EQ(contents(shared), (std::map<std::string, std::string>{{"tembrel", "(folder)"}}));
     for (const auto& [name, text] : contents(folder))
         EXPECT_TRUE(name == "preferences.json" || name == "preferences.json.lock") << name;
-    EXPECT_TRUE(Preferences(folder).integerValue("Tembrel.openCount")) << "root still writes in its own folder";
+    Preferences(folder).setInteger("Tembrel.openCount", 1001);
+    EXPECT_EQ(Preferences(folder).integerValue("Tembrel.openCount"), 1001) << "root still writes in its own folder";
 }
 
 TEST_F(PreferencesFileSafety, StaleTemporaryFilesOfOursAreRemovedAtStart) {
