@@ -125,6 +125,7 @@ FileReading readWholeFile(const std::filesystem::path& path, std::size_t maxByte
 
     FileReading reading;
     reading.foreign = !ownedByUs(info);
+    reading.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
     std::vector<char> buffer(64 * 1024);
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@ struct FileReading {
     enum class Status { ok, missing, denied, unreadable };
     Status status = Status::missing;
     std::string bytes;  // when ok
+    std::int64_t modified = 0;  // when ok: the file's modification time, in nanoseconds
     std::string error;  // why, when denied or unreadable
     // A regular file owned by another user (read, or too large to read): not
     // ours to replace, set aside or write through.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include <unistd.h>
+
 #include "platform/core/Log.h"
 #include "platform/core/Strings.h"
 #include "platform/core/WholeNumber.h"
@@ -12,7 +14,7 @@
 #include "platform/prefs/NumberText.h"
 #include "platform/prefs/PreferencesDocument.h"
 #include "platform/prefs/PreferencesFolder.h"
-#include "platform/prefs/RootOwnedPath.h"
+#include "platform/prefs/RootOwnedFolder.h"
 
 namespace tembrel {
 
@@ -139,15 +141,36 @@ std::string counted(std::size_t n, const char* one, const char* many) {
 
 }  // namespace
 
-bool Preferences::rootMayWrite() {
-    const auto why = whyNotRootOwnedPath(*file_);
-    if (!why) return true;
+bool Preferences::refusedToRoot(const RootOwnedFolder& folder) {
+    const auto& why = folder.refused();
+    if (!why) return false;
     if (writable_) {
         writable_ = false;
         logLine("Tembrel: preferences file " + described(*file_) + " is not root's own (" + *why +
                 "); it is left as it is and preferences are kept in memory for this run");
     }
-    return false;
+    return true;
+}
+
+// Root reaches the file through the folder it opened and judged, for as long as this lives.
+class Preferences::ThroughFolder {
+public:
+    ThroughFolder(Preferences& prefs, const std::optional<RootOwnedFolder>& root) : prefs_(prefs) {
+        if (root && root->isOpen()) prefs_.through_ = root->path() / preferencesFileName;
+    }
+    ~ThroughFolder() { prefs_.through_.reset(); }
+    ThroughFolder(const ThroughFolder&) = delete;
+    ThroughFolder& operator=(const ThroughFolder&) = delete;
+
+private:
+    Preferences& prefs_;
+};
+
+const std::filesystem::path& Preferences::onDisk() const { return through_ ? *through_ : *file_; }
+
+std::string Preferences::shown(const std::filesystem::path& path) const {
+    if (!through_) return path.string();
+    return (file_->parent_path() / path.lexically_relative(through_->parent_path())).string();
 }
 
 void Preferences::reportLock(const FileLock& lock, bool atExit) {
@@ -171,27 +194,35 @@ void Preferences::reportUnwritten(Attempt attempt) {
 }
 
 void Preferences::load() {
-    if (!rootMayWrite()) {
-        // Read it if we may, but nothing on its way is followed for a write.
-        const FileReading reading = readWholeFile(*file_, maxPreferencesFileSize);
-        if (reading.status == FileReading::Status::ok) values_ = readPreferencesDocument(reading.bytes).values;
-        return;
+    std::optional<RootOwnedFolder> root;
+    if (::geteuid() == 0) {
+        root = RootOwnedFolder::open(file_->parent_path(), /*create=*/false);
+        if (refusedToRoot(*root)) {
+            // Read it if we may, but nothing on its way is followed for a write.
+            const FileReading reading = readWholeFile(*file_, maxPreferencesFileSize);
+            if (reading.status == FileReading::Status::ok) values_ = readPreferencesDocument(reading.bytes).values;
+            return;
+        }
+        if (!root->isOpen()) return;  // no folder yet
+    } else {
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(file_->parent_path(), ec))) return;
     }
-    std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(file_->parent_path(), ec))) return;
-    const FileLock lock(lockFile(*file_), realClock(), loop_ ? Duration::zero() : lockWaitLimit);
+    const ThroughFolder through(*this, root);
+    const FileLock lock(lockFile(onDisk()), realClock(), loop_ ? Duration::zero() : lockWaitLimit);
     reportLock(lock, /*atExit=*/false);
     if (lock.busy()) {
         // Writes are atomic, so what is there can be read; setting anything
         // aside waits for the first write, which happens under the lock.
-        const FileReading reading = readWholeFile(*file_, maxPreferencesFileSize);
+        const FileReading reading = readWholeFile(onDisk(), maxPreferencesFileSize);
         if (reading.status == FileReading::Status::ok) values_ = readPreferencesDocument(reading.bytes).values;
         return;
     }
     // Without the lock another process may be writing one of them right now.
-    if (lock.held()) removeStaleTemporaryFiles(*file_);
+    if (lock.held()) removeStaleTemporaryFiles(onDisk());
     DiskState disk;
-    const Attempt read = readDocument(disk);
+    // Waited for here, not on the loop: the stores take their values as soon as this returns.
+    const Attempt read = readDocument(disk, /*waitInPlace=*/true);
     values_ = disk.values.value_or(PreferenceDictionary{});
     if (read == Attempt::changing) {
         // Looked at again shortly, under the lock, before anything is set aside.
@@ -201,7 +232,7 @@ void Preferences::load() {
     if (read == Attempt::done && disk.mustWrite) {
         // Written now, so that the next start does not set aside another copy.
         const auto writing = writePreferencesDocumentLeavingOut(values_);
-        if (auto error = writeFileAtomically(*file_, writing.text)) {
+        if (auto error = writeFileAtomically(onDisk(), writing.text)) {
             logLine("Tembrel: could not write preferences to " + file_->string() + ": " + *error);
         } else {
             knownBytes_ = writing.text;
@@ -210,8 +241,8 @@ void Preferences::load() {
     }
 }
 
-Preferences::Attempt Preferences::readDocument(DiskState& disk) {
-    FileReading reading = readWholeFile(*file_, maxPreferencesFileSize);
+Preferences::Attempt Preferences::readDocument(DiskState& disk, bool waitInPlace) {
+    FileReading reading = readWholeFile(onDisk(), maxPreferencesFileSize);
     PreferencesDocumentReading document;
     for (int look = 1;; ++look) {
         if (reading.foreign) {
@@ -251,16 +282,18 @@ Preferences::Attempt Preferences::readDocument(DiskState& disk) {
             disk.values = std::move(document.values);
             return Attempt::done;
         }
-        // Text that reads the same after a pause is what the file holds, not
-        // another program's rewrite caught halfway.
-        if (reading.bytes == unreadableBytes_) break;
+        // Text that reads the same after a pause, not written meanwhile, is
+        // what the file holds, not another program's rewrite caught halfway
+        // (one rewriting in a loop may well be caught at the same point twice).
+        if (reading.bytes == unreadableBytes_ && reading.modified == unreadableModified_) break;
         unreadableBytes_ = reading.bytes;
-        if (loop_ || look == 3) {
+        unreadableModified_ = reading.modified;
+        if (!waitInPlace || look == rereadLooks) {
             if (document.readable) disk.values = std::move(document.values);
             return Attempt::changing;
         }
         realClock().sleepFor(rereadPause);
-        reading = readWholeFile(*file_, maxPreferencesFileSize);
+        reading = readWholeFile(onDisk(), maxPreferencesFileSize);
     }
 
     // Whatever cannot be read is kept on disk under another name before the
@@ -270,8 +303,8 @@ Preferences::Attempt Preferences::readDocument(DiskState& disk) {
     const std::string why = reading.status == FileReading::Status::ok ? "not a JSON object" : reading.error;
     const std::string stamp = stamp_ ? stamp_() : wallClockFileStamp();
     std::string asideError = "it cannot be moved";
-    const auto aside = partly ? copyAside(resolvedWriteTarget(*file_), stamp, reading.bytes, &asideError)
-                              : moveAside(asidePath(*file_), stamp);
+    const auto aside = partly ? copyAside(resolvedWriteTarget(onDisk()), stamp, reading.bytes, &asideError)
+                              : moveAside(asidePath(onDisk()), stamp);
     if (partly) disk.values = document.values;
     if (!aside) {
         // Tried again at the next write; nothing is written over it meanwhile.
@@ -287,13 +320,13 @@ Preferences::Attempt Preferences::readDocument(DiskState& disk) {
     if (partly) {
         logLine("Tembrel: preferences file " + file_->string() +
                 " has values that cannot be read as they are; the rest is kept and a copy was saved as " +
-                aside->string());
+                shown(*aside));
         knownBytes_ = reading.bytes;
         knownValues_ = std::move(document.values);
         disk.mustWrite = true;
     } else {
         logLine("Tembrel: preferences file " + file_->string() + " cannot be read (" + why +
-                "); it was moved to " + aside->string());
+                "); it was moved to " + shown(*aside));
         knownBytes_.reset();
         knownValues_.clear();
     }
@@ -455,23 +488,37 @@ void Preferences::scheduleWrite(Duration delay, Pending kind) {
 
 Preferences::Attempt Preferences::writePending(Duration lockWait, bool atExit) {
     if (changedKeys_.empty() && !rereadDue_) return Attempt::done;
-    if (!file_ || !writable_ || !rootMayWrite()) return Attempt::never;
+    if (!file_ || !writable_) return Attempt::never;
 
     const std::filesystem::path folder = file_->parent_path();
-    std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(folder, ec)) && values_.empty()) {
+    std::optional<RootOwnedFolder> root;
+    bool folderMissing = false;
+    if (::geteuid() == 0) {
+        root = RootOwnedFolder::open(folder, /*create=*/false);
+        folderMissing = !root->isOpen() && !root->refused();
+    } else {
+        std::error_code ec;
+        folderMissing = !std::filesystem::exists(std::filesystem::symlink_status(folder, ec));
+    }
+    if (folderMissing && values_.empty()) {
         changedKeys_.clear();  // only removals, and nothing on disk to remove them from
         unwrittenChanges_ = 0;
         rereadDue_ = false;
         return Attempt::done;
     }
-    std::filesystem::create_directories(folder, ec);
+    if (root && folderMissing) root = RootOwnedFolder::open(folder, /*create=*/true);
+    if (root && refusedToRoot(*root)) return Attempt::never;
+    if (!root) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+    }
+    const ThroughFolder through(*this, root);
 
-    const FileLock lock(lockFile(*file_), realClock(), lockWait);
+    const FileLock lock(lockFile(onDisk()), realClock(), lockWait);
     reportLock(lock, atExit);
     if (lock.busy()) return Attempt::lockBusy;
     DiskState disk;
-    const Attempt read = readDocument(disk);
+    const Attempt read = readDocument(disk, /*waitInPlace=*/!loop_);
     rereadDue_ = read == Attempt::changing;
     if (read != Attempt::done) return read;
     if (!disk.unchanged && disk.values) {
@@ -494,7 +541,7 @@ Preferences::Attempt Preferences::writePending(Duration lockWait, bool atExit) {
 
     const auto writing = writePreferencesDocumentLeavingOut(values_);
     reportLeftOut(writing.leftOut);
-    if (auto error = writeFileAtomically(*file_, writing.text)) {
+    if (auto error = writeFileAtomically(onDisk(), writing.text)) {
         if (!failing_) logLine("Tembrel: could not write preferences to " + file_->string() + ": " + *error);
         failing_ = true;
         return Attempt::failed;

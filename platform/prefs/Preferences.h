@@ -17,6 +17,8 @@
 
 namespace tembrel {
 
+class RootOwnedFolder;
+
 // A larger preferences file is not read: it is set aside as unreadable.
 inline constexpr std::size_t maxPreferencesFileSize = 4 * 1024 * 1024;
 // With a run loop, writes come at most this often.
@@ -30,6 +32,9 @@ inline constexpr Duration lockWaitLimit = std::chrono::milliseconds(1500);
 // A document that cannot be read is read again after this pause before it is
 // set aside: another program rewriting it in place may be halfway through.
 inline constexpr Duration rereadPause = std::chrono::milliseconds(100);
+// How often it is looked at in place, a pause between looks: the start waits
+// at most (rereadLooks - 1) * rereadPause, and only for a document caught changing.
+inline constexpr int rereadLooks = 4;
 
 // The user's preferences domain: key -> PreferenceValue, main thread only.
 //
@@ -41,8 +46,9 @@ inline constexpr Duration rereadPause = std::chrono::milliseconds(100);
 // changed outside (another process, a hand edit) stay in the file and are
 // taken into memory at that point. A symbolic link at the path is written
 // through and the file keeps its permission bits, except for root, which
-// follows no link there and uses no folder it does not own (see
-// RootOwnedPath.h): the file is then read when it can be and left as it is.
+// follows no link there and uses no folder it does not own, and reaches the
+// file only through the folder it opened and judged (see RootOwnedFolder.h):
+// otherwise the file is read when it can be and left as it is.
 // With a run loop the lock is never waited for: when another process holds
 // it, the start reads the document without changing anything and a write is
 // kept pending and tried every lockRetryInterval (one log line while it
@@ -67,7 +73,9 @@ inline constexpr Duration rereadPause = std::chrono::milliseconds(100);
 // once, so the copy is made once (also when text that is not UTF-8 was
 // replaced or a number beyond the double range dropped: see
 // PreferencesDocument.h). Text that does not parse is read again after
-// rereadPause and set aside only when it reads the same. A document that
+// rereadPause and set aside only when it reads the same and was not written
+// meanwhile; the start does so in place, up to rereadLooks times, before any
+// value is taken from it, so the stores start from the whole document. A document that
 // cannot be set aside (a full disk) is left as it is, no partial copy stays,
 // and the set-aside is tried again at the next write. A document we may not
 // read (permissions) is left exactly as it is, and so is one owned by another
@@ -161,19 +169,25 @@ private:
     };
     enum class Pending { write, shortRetry, backoffRetry };
 
-    bool rootMayWrite();
+    class ThroughFolder;
+    bool refusedToRoot(const RootOwnedFolder& folder);
+    // The file as it is opened, read and replaced: through root's open folder, else file_.
+    const std::filesystem::path& onDisk() const;
+    // A path under onDisk()'s folder as the user knows it, for a log line.
+    std::string shown(const std::filesystem::path& path) const;
     void reportLock(const FileLock& lock, bool atExit);
     void reportUnwritten(Attempt attempt);
     const PreferenceValue* find(std::string_view key) const;
     void changed(std::string_view key);
     void load();
-    Attempt readDocument(DiskState& state);
+    Attempt readDocument(DiskState& state, bool waitInPlace);
     Attempt writePending(Duration lockWait, bool atExit = false);
     Attempt writeAtExit();
     void scheduleWrite(Duration delay, Pending kind);
     void reportLeftOut(const std::vector<std::string>& keys);
 
     std::optional<std::filesystem::path> file_;
+    std::optional<std::filesystem::path> through_;  // root: the file reached through its open folder
     RunLoop* loop_ = nullptr;  // none: every change is written at once
     FileStamp stamp_;
     bool writable_ = false;  // false for memory, or when the file on disk must not be replaced
@@ -183,6 +197,7 @@ private:
     std::optional<std::string> knownBytes_;          // the file as last read or written; nullopt: none
     PreferenceDictionary knownValues_;                // what knownBytes_ holds
     std::optional<std::string> unreadableBytes_;      // the last text that did not parse
+    std::int64_t unreadableModified_ = 0;             // and when it was last written
     bool rereadDue_ = false;  // the document was changing: read it again even with nothing to write
     std::shared_ptr<WorkItem> pendingWrite_;
     Pending pendingKind_ = Pending::write;

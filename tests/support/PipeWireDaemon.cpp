@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -256,20 +257,30 @@ void PipeWireDaemon::restart() {
 }
 
 void PipeWireDaemon::waitUntilReady() {
+    // One bound for the whole start: the steps share what a slow machine needs.
+    const auto deadline = std::chrono::steady_clock::now() + daemonReadyLimit;
+    const auto left = [&] {
+        return std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                          deadline - std::chrono::steady_clock::now()));
+    };
+    const auto late = [&](const std::string& what) {
+        return std::runtime_error("PipeWireDaemon: " + what + " within " +
+                                  std::to_string(daemonReadyLimit.count()) + " s of the start");
+    };
     const fs::path run = folder() / "run";
-    if (!waitInFolder(run, [&] { return isSocket(run / "pipewire-0"); }))
-        throw std::runtime_error("PipeWireDaemon: no socket");
+    if (!waitInFolder(run, [&] { return isSocket(run / "pipewire-0"); }, left())) throw late("no socket");
     // Ready when the session manager has chosen the default sink; one long-lived
-    // monitor writing to a file shows it (a pipe would hold its output back).
+    // monitor writing to a file shows it (a pipe would hold its output back). It
+    // tries again when it comes before the daemon takes connections.
     const fs::path metadata = folder() / "metadata.txt";
-    ChildProcess monitor({"pw-metadata", "-m"}, environment(), metadata);
+    ChildProcess monitor({"sh", "-c", "until pw-metadata -m; do sleep 0.05; done"}, environment(), metadata);
     const bool chosen = waitInFolder(
-        folder(), [&] { return readFile(metadata).find("default.audio.sink") != std::string::npos; });
+        folder(), [&] { return readFile(metadata).find("default.audio.sink") != std::string::npos; }, left());
     monitor.stop(SIGTERM);
-    if (!chosen) throw std::runtime_error("PipeWireDaemon: no default sink");
-    if (!waitInFolder(run, [&] { return fs::exists(run / "pulse"); }) ||
-        !waitInFolder(run / "pulse", [&] { return isSocket(run / "pulse/native"); }))
-        throw std::runtime_error("PipeWireDaemon: no pulse socket");
+    if (!chosen) throw late("no default sink");
+    if (!waitInFolder(run, [&] { return fs::exists(run / "pulse"); }, left()) ||
+        !waitInFolder(run / "pulse", [&] { return isSocket(run / "pulse/native"); }, left()))
+        throw late("no pulse socket");
 }
 
 std::string PipeWireDaemon::run(const std::vector<std::string>& argv) const {

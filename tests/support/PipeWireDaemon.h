@@ -35,6 +35,12 @@ private:
     pid_t pid_ = -1;
 };
 
+// How long a (re)started daemon may take to be ready, and a recorder to write its
+// first frames: bounds for a loaded two-core machine running a sanitizer build
+// beside, not for a quiet one; a daemon that misses it fails the test with a message.
+inline constexpr std::chrono::seconds daemonReadyLimit{45};
+inline constexpr std::chrono::seconds recorderLimit{30};
+
 // Waits on inotify events in a folder until done() holds or the time is up.
 bool waitInFolder(const std::filesystem::path& folder, const std::function<bool()>& done,
                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
@@ -44,7 +50,8 @@ bool waitInFolder(const std::filesystem::path& folder, const std::function<bool(
 // configuration, home) in a temporary folder, so tests may run side by side.
 // Two null sinks stand in for devices: "speakers" (the default) and
 // "headphones" (Bluetooth). The constructor returns once the session manager
-// has chosen the default sink and the pulse socket is up.
+// has chosen the default sink and the pulse socket is up; start() (and so the
+// constructor and restart()) throws when that takes longer than daemonReadyLimit.
 class PipeWireDaemon {
 public:
     explicit PipeWireDaemon(int quantum = 1024);

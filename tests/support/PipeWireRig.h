@@ -78,9 +78,10 @@ public:
         return error || size < start ? 0 : (size - start) / 8;
     }
 
-    // Waits until frames [from, from + count) are written and returns their left channel.
+    // Waits (at most recorderLimit) until frames [from, from + count) are written and
+    // returns their left channel; fewer when the recorder fell behind.
     std::vector<float> leftChannel(std::size_t from, std::size_t count) const {
-        waitInFolder(path_.parent_path(), [&] { return frames() >= from + count; }, std::chrono::seconds(15));
+        waitInFolder(path_.parent_path(), [&] { return frames() >= from + count; }, recorderLimit);
         const std::size_t start = samplesStart();
         if (start == 0) return {};
         const std::vector<char> bytes = readRange(start + from * 8, count * 8);

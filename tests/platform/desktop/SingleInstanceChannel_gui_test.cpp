@@ -380,15 +380,38 @@ TEST(SingleInstanceProcesses, TwoStartsAtOnceOverAStaleSocketLeaveExactlyOneRunn
     }
 }
 
+// Mounts an empty /tmp of this mount namespace's own, with the folder under
+// the old /tmp that holds `program` (a build under /tmp) bound back in its
+// place, so the program can still be started. Returns why it could not.
+std::string mountPrivateTmpKeeping(const fs::path& program) {
+    const fs::path absolute = fs::absolute(program).lexically_normal();
+    const fs::path relative = absolute.lexically_relative("/tmp");
+    const bool underTmp = !relative.empty() && *relative.begin() != "..";
+    const fs::path kept = underTmp ? fs::path("/tmp") / *relative.begin() : fs::path();
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return "no private /tmp";
+    // Opened (in this namespace) before the mount hides it; bound back through the descriptor.
+    const int folder = underTmp ? ::open(kept.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1;
+    if (underTmp && folder < 0) return "cannot open " + kept.string();
+    std::string problem;
+    if (::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0)
+        problem = "no private /tmp";
+    else if (underTmp && (::mkdir(kept.c_str(), 0755) != 0 ||
+                          ::mount(("/proc/self/fd/" + std::to_string(folder)).c_str(), kept.c_str(), nullptr,
+                                  MS_BIND | MS_REC, nullptr) != 0))
+        problem = "could not bind " + kept.string() + " back: " + std::strerror(errno);
+    if (folder >= 0) ::close(folder);
+    return problem;
+}
+
 // Two starts, one after the other, with the shared temporary folder's
 // tembrel-<uid> taken by another user first: the second must still find the
 // first. /tmp is a private one here (a mount namespace of its own), so nothing
-// real is touched.
+// real is touched; a build under /tmp stays where the probe is started from.
 TEST(SingleInstanceProcesses, AFolderPlantedInTheSharedTemporaryFolderLeavesOneCopy) {
     test::ForkedChild child([]() -> std::string {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0)
-            return "no private /tmp";
+        if (const std::string problem = mountPrivateTmpKeeping(SINGLE_INSTANCE_PROBE); !problem.empty())
+            return problem;
         const fs::path planted = "/tmp/tembrel-" + std::to_string(::geteuid());
         if (::mkdir(planted.c_str(), 0700) != 0 || ::chown(planted.c_str(), 65534, 65534) != 0)
             return "could not plant the folder";

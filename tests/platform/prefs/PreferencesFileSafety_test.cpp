@@ -4,7 +4,11 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <stdio.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +17,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -340,6 +345,69 @@ TEST_F(PreferencesFileSafety, RootFollowsNoLinkAndUsesNoFolderOfAnotherUser) {
         }
         EXPECT_FALSE(fs::exists(system / "missing.json")) << "a link's missing target is never made";
     }
+}
+
+// With the folder in a shared sticky folder (XDG_CONFIG_HOME=/tmp, say),
+// another user may swap a link in for it between root's check and root's
+// write: whatever root creates, locks or replaces lands in the real folder or
+// nowhere, however the swaps fall.
+TEST_F(PreferencesFileSafety, RootWritesOnlyInTheRealFolderWhileItIsSwappedForALink) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+    constexpr uid_t nobody = 65534;
+    const fs::path shared = temporary_.path() / "shared";        // root's, open to all, sticky
+    const fs::path elsewhere = temporary_.path() / "elsewhere";  // the other user's folder of choice
+    const fs::path folder = shared / "tembrel";
+    const fs::path away = shared / "tembrel.away";
+    fs::create_directories(folder);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    fs::create_directories(elsewhere);
+    writeText(elsewhere / "notes.txt", "mine");
+    ASSERT_EQ(::chown(elsewhere.c_str(), nobody, nobody), 0);
+    const auto contents = [](const fs::path& where) {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(where))
+            files[entry.path().filename().string()] = fs::is_directory(fs::symlink_status(entry)) ? "(folder)" : readText(entry.path());
+        return files;
+    };
+    const auto elsewhereBefore = contents(elsewhere);
+    const auto isLink = [](const fs::path& path) { return fs::is_symlink(fs::symlink_status(path)); };
+
+    std::atomic<bool> stop = false;
+    std::atomic<int> swaps = 0;
+    std::thread swapper([&] {
+        while (!stop) {
+            if (::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, away.c_str(), RENAME_NOREPLACE) != 0) continue;
+            ::symlink(elsewhere.c_str(), folder.c_str());
+            std::this_thread::yield();
+            if (isLink(folder)) ::unlink(folder.c_str());
+            // A folder root made meanwhile goes: the real one comes back.
+            for (int tries = 0;
+                 tries < 1000 && ::renameat2(AT_FDCWD, away.c_str(), AT_FDCWD, folder.c_str(), RENAME_NOREPLACE) != 0;
+                 ++tries) {
+                std::error_code error;
+                if (!isLink(folder)) fs::remove_all(folder, error);
+            }
+            ++swaps;
+        }
+    });
+    {
+        CapturingLogSink log;
+        for (int write = 1; write <= 1000; ++write) {
+            Preferences prefs(folder, fixedStamp());
+            prefs.setInteger("Tembrel.openCount", write);
+        }
+    }
+    stop = true;
+    swapper.join();
+    ASSERT_TRUE(fs::is_directory(fs::symlink_status(folder)));
+    EXPECT_GT(swaps, 0);
+
+    EXPECT_EQ(contents(elsewhere), elsewhereBefore) << "nothing created, changed or set aside there";
+    EXPECT_EQ(contents(shared), (std::map<std::string, std::string>{{"tembrel", "(folder)"}}));
+    for (const auto& [name, text] : contents(folder))
+        EXPECT_TRUE(name == "preferences.json" || name == "preferences.json.lock") << name;
+    Preferences(folder).setInteger("Tembrel.openCount", 1001);
+    EXPECT_EQ(Preferences(folder).integerValue("Tembrel.openCount"), 1001) << "root still writes in its own folder";
 }
 
 TEST_F(PreferencesFileSafety, StaleTemporaryFilesOfOursAreRemovedAtStart) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/core/Log.h"
 #include "platform/prefs/Preferences.h"
@@ -174,12 +175,12 @@ TEST_F(PreferencesSharing, AFileCaughtHalfRewrittenIsReadAgainBeforeItIsSetAside
     const std::string half = whole.substr(0, whole.size() / 2);
     struct Case {
         const char* name;
-        std::string afterThePause;
+        std::optional<std::string> afterAPause;  // what another program writes 50 ms into the start
         bool setAside;
     };
     const Case cases[] = {
         {"the rewrite finishes", whole, false},
-        {"it stays broken", half, true},
+        {"it stays broken", std::nullopt, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,14 +194,17 @@ TEST_F(PreferencesSharing, AFileCaughtHalfRewrittenIsReadAgainBeforeItIsSetAside
             return n;
         };
         CapturingLogSink log;
+        std::thread writer([&] {
+            if (!c.afterAPause) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            writeText(file(), *c.afterAPause);
+        });
         auto prefs = open(Writes::nextTurn);
-        EXPECT_EQ(copies(), 0) << "not at the first look";
-        writeText(file(), c.afterThePause);
-        vt_.advance(0.5);
+        writer.join();
         EXPECT_EQ(copies(), c.setAside ? 1 : 0);
         EXPECT_EQ(log.lines().size(), c.setAside ? 1u : 0u);
         if (!c.setAside) {
-            EXPECT_EQ(prefs->integerValue("Tembrel.openCount"), 3) << "taken in once it reads";
+            EXPECT_EQ(prefs->integerValue("Tembrel.openCount"), 3) << "the start takes the whole document";
             EXPECT_EQ(readText(file()), whole) << "left as the other program wrote it";
         }
         prefs->setBool("Tembrel.autoDuck", false);

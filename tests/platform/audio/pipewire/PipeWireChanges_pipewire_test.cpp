@@ -6,6 +6,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/BackgroundWork.h"
 #include "support/PipeWireRig.h"
 
 namespace tembrel::test {
@@ -119,14 +120,10 @@ TEST(PipeWireChanges, ADaemonRestartIsSurvivedAndTheTapsAreRebuiltWhereTheyWere)
             MonitorRecorder speakers(*rig.daemon, "speakers");
             ASSERT_TRUE(tappedAtHalf(rig, app.pid(), speakers));
             // The recorder goes with the daemon; the engine's loop runs meanwhile.
-            std::atomic<bool> restarted = false;
-            std::thread restart([&] {
-                rig.daemon->restart();
-                restarted = true;
-            });
-            const bool back =
-                rig.pumpUntil([&] { return restarted && rig.hw->isConnected(); }, std::chrono::seconds(20));
-            restart.join();
+            BackgroundWork restart([&] { rig.daemon->restart(); });
+            const bool back = rig.pumpUntil([&] { return restart.done() && rig.hw->isConnected(); },
+                                            daemonReadyLimit + std::chrono::seconds(15));
+            ASSERT_EQ(restart.finish(), "");
             ASSERT_TRUE(back);
         }
         EXPECT_TRUE(rig.hw->canCaptureOtherApplications());

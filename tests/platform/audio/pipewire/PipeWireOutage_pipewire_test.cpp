@@ -7,9 +7,10 @@
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <thread>
+#include <stdexcept>
 
 #include "platform/audio/pipewire/PipeWireGraph.h"
+#include "support/BackgroundWork.h"
 #include "support/PipeWireRig.h"
 
 namespace tembrel::test {
@@ -98,12 +99,10 @@ TEST(PipeWireOutage, AnOutageOfAnyLengthChangesNoDeviceChoice) {
                       std::chrono::seconds(15));
         EXPECT_TRUE(rig.devices->isDeviceAvailable("speakers") && rig.devices->isDeviceAvailable("headphones"));
 
-        std::atomic<bool> started = false;
         std::atomic<std::int64_t> readyNs = 0;
-        std::thread start([&] {
+        BackgroundWork start([&] {
             rig.daemon->start();
             readyNs = rig.clock.now().count();
-            started = true;
         });
         const std::filesystem::path socket = rig.daemon->folder() / "run/pipewire-0";
         std::optional<TimePoint> socketSeen, connected;
@@ -111,10 +110,10 @@ TEST(PipeWireOutage, AnOutageOfAnyLengthChangesNoDeviceChoice) {
             [&] {
                 if (!socketSeen && std::filesystem::exists(socket)) socketSeen = rig.clock.now();
                 if (!connected && rig.hw->isConnected()) connected = rig.clock.now();
-                return started && connected;
+                return start.done() && connected;
             },
-            std::chrono::seconds(20));
-        start.join();
+            daemonReadyLimit + std::chrono::seconds(15));
+        ASSERT_EQ(start.finish(), "");
         ASSERT_TRUE(back);
         const TimePoint ready{readyNs.load()};
         std::printf("[ outage %.0f s ] back %.3f s after its socket appeared (%+.3f s from ready)\n",
@@ -172,24 +171,23 @@ TEST(PipeWireOutage, AfterAQuickRestartNoApplicationIsHeardAboveItsLevel) {
     // The recorder waits for the daemon and records as soon as it can; how late after the
     // daemon was ready its first frame came is added to what it shows.
     std::optional<MonitorRecorder> speakers;
-    std::atomic<bool> recording = false;
     double recorderLate = 0;
-    std::thread restart([&] {
+    BackgroundWork restart([&] {
         rig.daemon->stop();
         speakers.emplace(*rig.daemon, "speakers", true);
         rig.daemon->start();
         const TimePoint ready = rig.clock.now();
-        waitInFolder(rig.daemon->folder(), [&] { return speakers->frames() > 0; }, std::chrono::seconds(5));
+        if (!waitInFolder(rig.daemon->folder(), [&] { return speakers->frames() > 0; }, recorderLimit))
+            throw std::runtime_error("the recorder had no frame within " + std::to_string(recorderLimit.count()) +
+                                     " s of the restart");
         recorderLate = since(ready, rig.clock.now()) - static_cast<double>(speakers->frames()) / kRate;
-        recording = true;
     });
-    const bool back = rig.pumpUntil([&] { return recording && rig.hw->isConnected(); }, std::chrono::seconds(20));
-    restart.join();
+    const bool back = rig.pumpUntil([&] { return restart.done() && rig.hw->isConnected(); },
+                                    daemonReadyLimit + recorderLimit + std::chrono::seconds(15));
+    ASSERT_EQ(restart.finish(), "");
     ASSERT_TRUE(back);
-    ASSERT_TRUE(speakers->frames() > 0);
     constexpr double kWatched = 3;
-    rig.pumpUntil([&] { return speakers->frames() >= static_cast<std::size_t>(kWatched * kRate); },
-                  std::chrono::seconds(10));
+    rig.pumpUntil([&] { return speakers->frames() >= static_cast<std::size_t>(kWatched * kRate); }, recorderLimit);
 
     const Exposure exposure = exposureIn(*speakers, kWatched, kHalfLevel);
     const double lastAbove = exposure.lastAbove > 0 ? exposure.lastAbove + recorderLate : 0;
