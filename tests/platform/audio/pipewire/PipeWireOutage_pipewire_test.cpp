@@ -18,27 +18,6 @@ namespace {
 
 const double kHalfLevel = kFullLevel * 0.5;
 
-// The application delegate's device pipelines: beside the rebuilds on a change of
-// devices or of the system default, a new selection is made the system default (which
-// writes the daemon's configured default) and rebuilds 0.3 s later.
-struct DelegatePipelines {
-    int selections = 0;
-    RebuildOnChange changes;
-    Cancellable selection;
-
-    explicit DelegatePipelines(PipeWireRig& rig) : changes(rig) {
-        ProcessTapManager* manager = rig.manager.get();
-        OutputDeviceStore* devices = rig.devices.get();
-        RunLoop* loop = &rig.loop;
-        selection = devices->selectedDeviceUID().publisher().dropFirst().sink(
-            [this, manager, devices, loop](const std::optional<std::string>&) {
-                ++selections;
-                devices->applySelectedDeviceAsSystemDefault();
-                loop->asyncAfter(milliseconds(300), [manager] { manager->rebuildAllTaps(); });
-            });
-    }
-};
-
 // The sink named by default.configured.audio.sink, as pw-metadata lists it.
 std::optional<std::string> configuredDefault(const PipeWireDaemon& daemon) {
     const std::string listing = daemon.run({"pw-metadata", "0", "default.configured.audio.sink"});
