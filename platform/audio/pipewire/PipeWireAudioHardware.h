@@ -222,6 +222,9 @@ private:
     // Takes the streams of the process's replaced tap now, or once our playback stream is linked
     // and the graph runs every new tap (moved earlier, they would be silent until it does).
     void handOverLocked(Aggregate& successor);
+    // Whether a hand-over may go now (and then it counts as the last one).
+    bool handOverSpacedLocked(TimePoint now);
+    static constexpr std::chrono::milliseconds kHandOverSpacing{50};
     bool playbackLinkedLocked(const Aggregate& aggregate) const;
     bool readyForHandOverLocked(const Aggregate& aggregate, TimePoint now) const;
     // Marks a call of the engine's (before the lock is taken: waiting for it is busy too):
@@ -273,6 +276,7 @@ private:
     std::map<AudioObjectID, Aggregate> aggregates_;
     std::vector<Retired> retired_;
     std::unique_ptr<PipeWireLoopTimer> settleTimer_;
+    std::optional<TimePoint> lastHandOver_;
     std::atomic<int> engineCalls_{0};                  // calls in progress
     std::atomic<std::int64_t> lastEngineCall_{0};      // when one last began or ended, in ns
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);  // for work queued on the main queue

@@ -422,8 +422,17 @@ bool PipeWireAudioHardware::readyForHandOverLocked(const Aggregate& aggregate, T
     });
 }
 
+bool PipeWireAudioHardware::handOverSpacedLocked(TimePoint now) {
+    // One application at a time: the session manager relinks the streams it is told to move
+    // together all at once, and each of them is silent until the last one is linked.
+    if (lastHandOver_ && now - *lastHandOver_ < kHandOverSpacing) return false;
+    lastHandOver_ = now;
+    return true;
+}
+
 void PipeWireAudioHardware::handOverLocked(Aggregate& successor) {
-    if (readyForHandOverLocked(successor, mainQueue_.now())) {
+    const TimePoint now = mainQueue_.now();
+    if (readyForHandOverLocked(successor, now) && handOverSpacedLocked(now)) {
         moveStreamsIntoLocked(successor);
         return;
     }
@@ -444,6 +453,7 @@ void PipeWireAudioHardware::settleRetiredLocked() {
     for (auto& [device, aggregate] : aggregates_) {
         if (!aggregate.handOverSince || !aggregate.streams) continue;
         if (!readyForHandOverLocked(aggregate, now) && now - *aggregate.handOverSince < 3000ms) continue;
+        if (!handOverSpacedLocked(now)) break;
         aggregate.handOverSince.reset();
         moveStreamsIntoLocked(aggregate);
     }

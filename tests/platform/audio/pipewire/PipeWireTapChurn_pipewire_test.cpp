@@ -397,16 +397,8 @@ TEST(PipeWireRebuild, UnpluggingTheChosenBluetoothDeviceSilencesNoApplicationFor
     const std::size_t from = speakers.frames();
     rig.daemon->run({"pactl", "unload-module", module.substr(0, module.find('\n'))});
     // The set's rebuild, then the revert to Auto at the next list, then its 0.3 s.
-    const TimePoint t0 = rig.clock.now();
-    int seen = 0; bool reverted = false;
-    auto watch = [&] {
-        const int n = delegate.changes.rebuilds * 10 + *delegate.selectionRebuilds;
-        if (n != seen) { std::cout << "DBG rebuild " << n << " at " << toSeconds(rig.clock.now() - t0) << "\n"; seen = n; }
-        if (!reverted && !rig.devices->selectedDeviceUID().value()) { reverted = true; std::cout << "DBG reverted at " << toSeconds(rig.clock.now() - t0) << "\n"; }
-    };
-    seen = delegate.changes.rebuilds * 10 + *delegate.selectionRebuilds;
-    ASSERT_TRUE(rig.pumpUntil([&] { watch(); return !rig.devices->selectedDeviceUID().value(); }, std::chrono::seconds(15)));
-    rig.pumpUntil([&] { watch(); return false; }, std::chrono::seconds(2));
+    ASSERT_TRUE(rig.pumpUntil([&] { return !rig.devices->selectedDeviceUID().value(); }, std::chrono::seconds(15)));
+    rig.pumpUntil([] { return false; }, std::chrono::seconds(2));
     ASSERT_TRUE(rig.pumpUntil([&] { return allTappedOn("speakers"); }));
     rig.pumpUntil([] { return false; }, std::chrono::milliseconds(500));
 
