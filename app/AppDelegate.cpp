@@ -127,10 +127,13 @@ void AppDelegate::connectMenuBarIconPipeline() {
 
 void AppDelegate::handleSelectedDeviceChange() {
     outputDeviceStore_->applySelectedDeviceAsSystemDefault();
-    // Every change gets its own rebuild, also a cleared selection. The closure
-    // keeps the delegate alive until it has run.
+    // Every change gets its own rebuild, also a cleared selection, unless the taps already
+    // play where it puts them (a revert to a device an earlier rebuild moved them to).
+    // The closure keeps the delegate alive until it has run.
     auto self = shared_from_this();
-    loop_.asyncAfter(selectionRebuildDelay, [self] { self->processTapManager_->rebuildAllTaps(); });
+    loop_.asyncAfter(selectionRebuildDelay, [self] {
+        if (!self->processTapManager_->tapsOnTheirDevices()) self->processTapManager_->rebuildAllTaps();
+    });
 }
 
 void AppDelegate::handleSystemDefaultOutputChange() {

@@ -70,6 +70,9 @@ public:
     void start();   // first refresh, then the refresh and ducking timers; follows the audio server
     void stop();    // ends the timers and tears down every tap
     void rebuildAllTaps();
+    // Whether every tap plays to the device it would be made on now: a rebuild would
+    // change nothing but cost every application a moment of silence.
+    bool tapsOnTheirDevices() const;
 
     // --- one tap's chain ---
     struct TapRequest {
@@ -139,7 +142,10 @@ private:
         AppAudioPref pref;
         AudioObjectID tap = kUnknownObject;
         AudioObjectID aggregate = kUnknownObject;
+        std::string deviceUID;
     };
+    // The device a tap made now for an application with this preference plays to.
+    std::optional<std::string> deviceUIDFor(const AppAudioPref& pref) const;
     std::optional<PendingTap> beginTap(const TapRequest& request);
     // Starts the I/O block on a chain whose device is alive; none (undone) on failure.
     std::optional<TappedProcess> finishTap(const PendingTap& pending);

@@ -1,4 +1,5 @@
 // One tap's chain: process object, process tap, aggregate device, I/O block.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/taps/ProcessTapManager.h"
@@ -53,12 +54,7 @@ std::optional<ProcessTapManager::PendingTap> ProcessTapManager::beginTap(const T
     const std::string& name = request.name;
     const AppAudioPref pref = prefsStore_.pref(request.bundleID);
 
-    std::optional<std::string> deviceUID;
-    if (pref.outputDeviceUID && outputDeviceStore_->isDeviceAvailable(*pref.outputDeviceUID)) {
-        deviceUID = pref.outputDeviceUID;
-    } else if (auto target = outputDeviceStore_->targetDeviceID()) {
-        deviceUID = outputDeviceStore_->deviceUID(*target);
-    }
+    const std::optional<std::string> deviceUID = deviceUIDFor(pref);
     if (!deviceUID) {
         logger_.error("No target output device available — skipping tap for " + name);
         outputDeviceStore_->revertSelectionToDefault();
@@ -89,7 +85,20 @@ std::optional<ProcessTapManager::PendingTap> ProcessTapManager::beginTap(const T
         hardware_.destroyProcessTap(tap);
         return std::nullopt;
     }
-    return PendingTap{request, pref, tap, *aggregate};
+    return PendingTap{request, pref, tap, *aggregate, *deviceUID};
+}
+
+std::optional<std::string> ProcessTapManager::deviceUIDFor(const AppAudioPref& pref) const {
+    if (pref.outputDeviceUID && outputDeviceStore_->isDeviceAvailable(*pref.outputDeviceUID))
+        return pref.outputDeviceUID;
+    if (auto target = outputDeviceStore_->targetDeviceID()) return outputDeviceStore_->deviceUID(*target);
+    return std::nullopt;
+}
+
+bool ProcessTapManager::tapsOnTheirDevices() const {
+    return std::all_of(taps_.begin(), taps_.end(), [this](const auto& entry) {
+        return deviceUIDFor(prefsStore_.pref(entry.second.bundleID)) == entry.second.deviceUID;
+    });
 }
 
 std::optional<TappedProcess> ProcessTapManager::finishTap(const PendingTap& chain) {
@@ -116,7 +125,7 @@ std::optional<TappedProcess> ProcessTapManager::finishTap(const PendingTap& chai
         hardware_.destroyProcessTap(chain.tap);
         return std::nullopt;
     }
-    return TappedProcess{chain.tap, aggregate, proc, chain.request.bundleID, std::move(control)};
+    return TappedProcess{chain.tap, aggregate, proc, chain.request.bundleID, std::move(control), chain.deviceUID};
 }
 
 void ProcessTapManager::teardownTap(std::int32_t pid) {

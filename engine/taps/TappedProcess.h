@@ -16,6 +16,7 @@ struct TappedProcess {
     std::optional<AudioDeviceIOProcID> ioProcID;
     std::optional<std::string> bundleID;  // the application the tap was made for
     std::shared_ptr<TapControl> control;  // shared with the tap's I/O block
+    std::string deviceUID;                // the output device it plays to
 };
 
 }  // namespace tembrel

@@ -163,6 +163,8 @@ TEST(AppDelegateOrder, AtLaunchNothingRebuilds) {
 
 // --- A: device selection ---
 
+// Each selection rebuilds 0.3 s after its own change, unless an earlier rebuild has put
+// the taps where it wants them already: three quick selections cost one rebuild.
 TEST(AppDelegatePipelines, EverySelectionRebuildsThreeTenthsOfASecondAfterItsOwnChange) {
     DelegateRig rig;
     rig.launch();
@@ -177,7 +179,10 @@ TEST(AppDelegatePipelines, EverySelectionRebuildsThreeTenthsOfASecondAfterItsOwn
     rig.vt.advance(0.09);
     EXPECT_TRUE(rig.rebuildTimes().empty());
     rig.vt.advance(1);
-    EXPECT_EQ(since(t0, rig.rebuildTimes()), (std::vector<double>{0.3, 0.4, 0.5}));
+    EXPECT_EQ(since(t0, rig.rebuildTimes()), (std::vector<double>{0.3}));
+    devices->setSelectedDeviceUID(DemoScenario::speakersUID);
+    rig.vt.advance(1);
+    EXPECT_EQ(since(t0, rig.rebuildTimes()), (std::vector<double>{0.3, 1.59}));
 }
 
 TEST(AppDelegatePipelines, ClearingTheSelectionChangesNoDefaultButStillRebuilds) {

@@ -331,4 +331,31 @@ struct RebuildOnChange {
     }
 };
 
+// The application delegate's device pipelines: beside the rebuilds on a change of
+// devices or of the system default, a new selection is made the system default (which
+// writes the daemon's configured default) and rebuilds 0.3 s later, unless the taps
+// already play where it puts them.
+struct DelegatePipelines {
+    int selections = 0;
+    RebuildOnChange changes;
+    std::shared_ptr<int> selectionRebuilds = std::make_shared<int>(0);  // outlives us in a delayed call
+    Cancellable selection;
+
+    explicit DelegatePipelines(PipeWireRig& rig) : changes(rig) {
+        ProcessTapManager* manager = rig.manager.get();
+        OutputDeviceStore* devices = rig.devices.get();
+        RunLoop* loop = &rig.loop;
+        selection = devices->selectedDeviceUID().publisher().dropFirst().sink(
+            [this, manager, devices, loop](const std::optional<std::string>&) {
+                ++selections;
+                devices->applySelectedDeviceAsSystemDefault();
+                loop->asyncAfter(milliseconds(300), [rebuilds = selectionRebuilds, manager] {
+                    if (manager->tapsOnTheirDevices()) return;
+                    ++*rebuilds;
+                    manager->rebuildAllTaps();
+                });
+            });
+    }
+};
+
 }  // namespace tembrel::test

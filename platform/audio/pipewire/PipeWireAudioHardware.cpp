@@ -369,7 +369,10 @@ void PipeWireAudioHardware::connectionLost() {
     });
     notifyLocked(kServerIsRunningProperty);
     notifyLocked(kDevicesProperty);  // listed as before, but no longer alive
-    // The streams die with the core; the procs stay until the engine destroys them.
+    // The streams die with the core; the procs stay until the engine destroys them. What
+    // each stream's own device was stays, for its tap once it is back.
+    for (const auto& [id, aggregate] : aggregates_) keepDevicesLocked(aggregate.pid, aggregate.moved);
+    for (const Retired& r : retired_) keepDevicesLocked(r.pid, r.moved);
     for (auto& [id, aggregate] : aggregates_) {
         if (aggregate.streams) aggregate.streams->setBlock(nullptr);
         aggregate.streams.reset();

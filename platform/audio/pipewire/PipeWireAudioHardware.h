@@ -101,8 +101,19 @@ private:
         ProcessTapDescription description;
     };
     struct MovedStream {
+        MovedStream() = default;
+        MovedStream(std::uint32_t id, std::optional<MetadataEntry> earlier) : node(id), previous(std::move(earlier)) {}
         std::uint32_t node = 0;
         std::optional<MetadataEntry> previous;  // the target it had before
+        // The node.name of the device that target named: it outlives the daemon, serials do not.
+        std::optional<std::string> ownDevice;
+        bool ownDeviceSaved = false;  // our target.node naming it is in the metadata
+    };
+    // The devices of the streams of one process that were tapped when the daemon went away:
+    // each stream's own device, by the stream's name, until it is back and tapped again.
+    struct KeptDevice {
+        std::string stream;
+        std::string ownDevice;
     };
     // The application's streams moved in, by serial: PipeWire reuses ids, and a
     // node that got a gone node's id is another node.
@@ -192,6 +203,16 @@ private:
     void moveStreamsIntoLocked(Aggregate& aggregate);
     void moveStreamLocked(Aggregate& aggregate, const GraphNode& node);
     void restoreStreamsLocked(MovedStreams& moved);
+    // The node.name of the node a target entry names (target.object: serial; target.node: id).
+    std::optional<std::string> targetNameLocked(const std::string& key, const MetadataEntry& entry) const;
+    // The stream's own device as it was when the daemon went away (consumed).
+    std::optional<std::string> keptDeviceLocked(std::int32_t pid, const GraphNode& node);
+    // Keeps the own devices of a process's moved streams through a loss of the daemon.
+    void keepDevicesLocked(std::int32_t pid, const MovedStreams& moved);
+    // Follows our move of a stream into its tap with a target.node naming its own device:
+    // the session manager saves the target that changed last while its routing follows
+    // target.object, so what it restores after a restart or crash of ours is that device.
+    void saveOwnDeviceLocked(std::uint32_t node);
     // Whether the node is the stream an entry was made for (not a node that got its id since).
     bool isMovedLocked(const MovedStreams& moved, std::uint32_t node) const;
     // Until every stream is back and our target writes are in, or the deadline (main thread).
@@ -201,6 +222,9 @@ private:
     // Takes the streams of the process's replaced tap now, or once our playback stream is linked
     // and the graph runs every new tap (moved earlier, they would be silent until it does).
     void handOverLocked(Aggregate& successor);
+    // Whether a hand-over may go now (and then it counts as the last one).
+    bool handOverSpacedLocked(TimePoint now);
+    static constexpr std::chrono::milliseconds kHandOverSpacing{50};
     bool playbackLinkedLocked(const Aggregate& aggregate) const;
     bool readyForHandOverLocked(const Aggregate& aggregate, TimePoint now) const;
     // Marks a call of the engine's (before the lock is taken: waiting for it is busy too):
@@ -252,6 +276,7 @@ private:
     std::map<AudioObjectID, Aggregate> aggregates_;
     std::vector<Retired> retired_;
     std::unique_ptr<PipeWireLoopTimer> settleTimer_;
+    std::optional<TimePoint> lastHandOver_;
     std::atomic<int> engineCalls_{0};                  // calls in progress
     std::atomic<std::int64_t> lastEngineCall_{0};      // when one last began or ended, in ns
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);  // for work queued on the main queue
@@ -269,6 +294,8 @@ private:
     std::vector<AudioObjectID> lastDevices_;
     std::vector<AudioObjectID> lastProcesses_;
     AudioObjectID lastDefault_ = kUnknownObject;
+    // The own devices of the tapped streams when the daemon went away, by pid.
+    std::map<std::int32_t, std::vector<KeptDevice>> keptDevices_;
     // The sinks and the default as they were when the daemon went away; listed
     // beside the mirror's until the wait after its return runs out.
     std::vector<GraphNode> retainedSinks_;

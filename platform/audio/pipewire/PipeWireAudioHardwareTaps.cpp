@@ -267,13 +267,13 @@ void PipeWireAudioHardware::moveStreamsIntoLocked(Aggregate& aggregate) {
 void PipeWireAudioHardware::moveStreamLocked(Aggregate& aggregate, const GraphNode& node) {
     if (!aggregate.captureSerial || aggregate.moved.contains(node.serial)) return;
     const PipeWireGraph& graph = connection_->graph();
-    std::optional<MetadataEntry> previous;
+    MovedStream stream(node.id, std::nullopt);
     bool handedOn = false;
     // Straight from the tap this one replaces: the target it had before that one stays.
     for (Retired& r : retired_) {
         if (r.pid != aggregate.pid) continue;
         if (auto it = r.moved.find(node.serial); it != r.moved.end()) {
-            previous = std::move(it->second.previous);
+            stream = std::move(it->second);
             r.moved.erase(it);
             handedOn = true;
             break;
@@ -286,10 +286,20 @@ void PipeWireAudioHardware::moveStreamLocked(Aggregate& aggregate, const GraphNo
             const std::optional<std::uint64_t> serial = wholeNumber<std::uint64_t>(current->value);
             const GraphNode* target = serial ? graph.nodeWithSerial(*serial) : nullptr;
             const bool stale = serial && (!target || graph.isOwn(*target) || isOwnCaptureSerialLocked(current->value));
-            if (!stale) previous = std::move(current);
+            if (!stale) stream.previous = std::move(current);
+        }
+        // Its own device: the target it has, else the one it had when the daemon went away,
+        // else the one the session manager restored for it.
+        if (stream.previous) {
+            stream.ownDevice = targetNameLocked(kTargetKey, *stream.previous);
+        } else if (std::optional<std::string> kept = keptDeviceLocked(aggregate.pid, node)) {
+            stream.ownDevice = std::move(kept);
+        } else if (std::optional<MetadataEntry> restored = targetLocked(node.id, kNodeKey)) {
+            stream.ownDevice = targetNameLocked(kNodeKey, *restored);
         }
     }
-    aggregate.moved[node.serial] = MovedStream{node.id, previous};
+    stream.node = node.id;
+    aggregate.moved[node.serial] = std::move(stream);
     writeTargetLocked(node.id, kTargetKey, kIdType, std::to_string(*aggregate.captureSerial));
 }
 
@@ -298,12 +308,83 @@ void PipeWireAudioHardware::restoreStreamsLocked(MovedStreams& moved) {
     for (const auto& [serial, stream] : moved) {
         const GraphNode* node = graph.node(stream.node);
         if (!node || node->serial != serial) continue;
-        if (stream.previous)
+        // Ours goes first: the session manager saves the target written last.
+        if (stream.ownDeviceSaved) writeTargetLocked(stream.node, kNodeKey, {}, std::nullopt);
+        // By name: a daemon restarted meanwhile gave the device another serial.
+        const GraphNode* own = stream.ownDevice ? graph.nodeWithName(*stream.ownDevice) : nullptr;
+        if (own)
+            writeTargetLocked(stream.node, kTargetKey, kIdType, std::to_string(own->serial));
+        else if (stream.previous)
             writeTargetLocked(stream.node, kTargetKey, stream.previous->type, stream.previous->value);
         else
             writeTargetLocked(stream.node, kTargetKey, {}, std::nullopt);
     }
     moved.clear();
+}
+
+std::optional<std::string> PipeWireAudioHardware::targetNameLocked(const std::string& key,
+                                                                   const MetadataEntry& entry) const {
+    const PipeWireGraph& graph = connection_->graph();
+    const GraphNode* target = nullptr;
+    if (key == kTargetKey) {
+        const std::optional<std::uint64_t> serial = wholeNumber<std::uint64_t>(entry.value);
+        target = serial ? graph.nodeWithSerial(*serial) : graph.nodeWithName(entry.value);
+    } else if (const std::optional<std::uint32_t> id = wholeNumber<std::uint32_t>(entry.value)) {
+        target = graph.node(*id);
+    }
+    if (!target || graph.isOwn(*target) || target->name().empty()) return std::nullopt;
+    return target->name();
+}
+
+namespace {
+
+// A stream as it comes back after the daemon restarted: same name, same media.
+std::string streamKey(const GraphNode& node) { return node.name() + '\n' + node.prop("media.name"); }
+
+}  // namespace
+
+std::optional<std::string> PipeWireAudioHardware::keptDeviceLocked(std::int32_t pid, const GraphNode& node) {
+    auto it = keptDevices_.find(pid);
+    if (it == keptDevices_.end()) return std::nullopt;
+    std::vector<KeptDevice>& kept = it->second;
+    auto match = std::find_if(kept.begin(), kept.end(), [&](const KeptDevice& k) { return k.stream == streamKey(node); });
+    // A process with one stream: that one, whatever it calls its media now.
+    if (match == kept.end() && kept.size() == 1) match = kept.begin();
+    if (match == kept.end()) return std::nullopt;
+    std::optional<std::string> device = std::move(match->ownDevice);
+    kept.erase(match);
+    if (kept.empty()) keptDevices_.erase(it);
+    return device;
+}
+
+void PipeWireAudioHardware::keepDevicesLocked(std::int32_t pid, const MovedStreams& moved) {
+    const PipeWireGraph& graph = connection_->graph();
+    for (const auto& [serial, stream] : moved) {
+        const GraphNode* node = graph.node(stream.node);
+        if (!node || node->serial != serial || !stream.ownDevice) continue;
+        std::vector<KeptDevice>& kept = keptDevices_[pid];
+        const std::string key = streamKey(*node);
+        std::erase_if(kept, [&](const KeptDevice& k) { return k.stream == key; });
+        kept.push_back(KeptDevice{key, *stream.ownDevice});
+    }
+}
+
+void PipeWireAudioHardware::saveOwnDeviceLocked(std::uint32_t id) {
+    const PipeWireGraph& graph = connection_->graph();
+    for (auto& [device, aggregate] : aggregates_) {
+        if (!isMovedLocked(aggregate.moved, id)) continue;
+        MovedStream& stream = aggregate.moved[graph.node(id)->serial];
+        const GraphNode* own = stream.ownDevice ? graph.nodeWithName(*stream.ownDevice) : nullptr;
+        if (!own) return;
+        // The session manager saves only a change: the same value again (a mixer's move
+        // writes both keys) is written anew.
+        const std::string value = std::to_string(own->id);
+        if (const std::optional<MetadataEntry> current = targetLocked(id, kNodeKey); current && current->value == value)
+            writeTargetLocked(id, kNodeKey, {}, std::nullopt);
+        writeTargetLocked(id, kNodeKey, kIdType, value);
+        stream.ownDeviceSaved = true;
+        return;
+    }
 }
 
 PipeWireAudioHardware::EngineCall::EngineCall(PipeWireAudioHardware& hardware) : hardware_(hardware) {
@@ -341,8 +422,17 @@ bool PipeWireAudioHardware::readyForHandOverLocked(const Aggregate& aggregate, T
     });
 }
 
+bool PipeWireAudioHardware::handOverSpacedLocked(TimePoint now) {
+    // One application at a time: the session manager relinks the streams it is told to move
+    // together all at once, and each of them is silent until the last one is linked.
+    if (lastHandOver_ && now - *lastHandOver_ < kHandOverSpacing) return false;
+    lastHandOver_ = now;
+    return true;
+}
+
 void PipeWireAudioHardware::handOverLocked(Aggregate& successor) {
-    if (readyForHandOverLocked(successor, mainQueue_.now())) {
+    const TimePoint now = mainQueue_.now();
+    if (readyForHandOverLocked(successor, now) && handOverSpacedLocked(now)) {
         moveStreamsIntoLocked(successor);
         return;
     }
@@ -363,6 +453,7 @@ void PipeWireAudioHardware::settleRetiredLocked() {
     for (auto& [device, aggregate] : aggregates_) {
         if (!aggregate.handOverSince || !aggregate.streams) continue;
         if (!readyForHandOverLocked(aggregate, now) && now - *aggregate.handOverSince < 3000ms) continue;
+        if (!handOverSpacedLocked(now)) break;
         aggregate.handOverSince.reset();
         moveStreamsIntoLocked(aggregate);
     }
@@ -420,7 +511,10 @@ void PipeWireAudioHardware::takeBackLocked(std::uint32_t id) {
         // Moved elsewhere by a mixer or by the application itself: that choice is where the
         // stream goes when we let go of it; until then its tap holds it.
         MovedStream& stream = aggregate.moved[node->serial];
-        if (!entry || !isOwnCaptureSerialLocked(entry->value)) stream.previous = entry;
+        if (!entry || !isOwnCaptureSerialLocked(entry->value)) {
+            stream.previous = entry;
+            stream.ownDevice = entry ? targetNameLocked(kTargetKey, *entry) : std::nullopt;
+        }
         putBackLocked(aggregate, *node);
     }
 }
@@ -512,6 +606,7 @@ void PipeWireAudioHardware::writeTargetLocked(std::uint32_t node, const std::str
     writes.push_back(value ? std::optional<MetadataEntry>(MetadataEntry{type, *value}) : std::nullopt);
     // A write the daemon never echoes (removing an entry that was not there) must not pile up.
     if (writes.size() > 8) writes.pop_front();
+    if (key == kTargetKey && value && isOwnCaptureSerialLocked(*value)) saveOwnDeviceLocked(node);
 }
 
 std::optional<MetadataEntry> PipeWireAudioHardware::targetLocked(std::uint32_t node, const std::string& key) const {

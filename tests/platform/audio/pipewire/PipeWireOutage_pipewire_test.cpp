@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 
 #include "platform/audio/pipewire/PipeWireGraph.h"
@@ -17,27 +18,6 @@ namespace tembrel::test {
 namespace {
 
 const double kHalfLevel = kFullLevel * 0.5;
-
-// The application delegate's device pipelines: beside the rebuilds on a change of
-// devices or of the system default, a new selection is made the system default (which
-// writes the daemon's configured default) and rebuilds 0.3 s later.
-struct DelegatePipelines {
-    int selections = 0;
-    RebuildOnChange changes;
-    Cancellable selection;
-
-    explicit DelegatePipelines(PipeWireRig& rig) : changes(rig) {
-        ProcessTapManager* manager = rig.manager.get();
-        OutputDeviceStore* devices = rig.devices.get();
-        RunLoop* loop = &rig.loop;
-        selection = devices->selectedDeviceUID().publisher().dropFirst().sink(
-            [this, manager, devices, loop](const std::optional<std::string>&) {
-                ++selections;
-                devices->applySelectedDeviceAsSystemDefault();
-                loop->asyncAfter(milliseconds(300), [manager] { manager->rebuildAllTaps(); });
-            });
-    }
-};
 
 // The sink named by default.configured.audio.sink, as pw-metadata lists it.
 std::optional<std::string> configuredDefault(const PipeWireDaemon& daemon) {
@@ -198,6 +178,99 @@ TEST(PipeWireOutage, AfterAQuickRestartNoApplicationIsHeardAboveItsLevel) {
     EXPECT_TRUE(rig.manager->taps().contains(app.pid()));
     EXPECT_TRUE(settles(*speakers, kHalfLevel));
 }
+
+
+// The session manager's saved target for the replaying player's streams, from its state file
+// (it saves a moment after a change).
+std::optional<std::string> savedTarget(const PipeWireDaemon& daemon) {
+    std::ifstream in(daemon.folder() / "state/wireplumber/restore-stream");
+    const std::string key = "Output/Audio:application.name:paplay:target=";
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with(key)) return line.substr(key.size());
+    return std::nullopt;
+}
+
+// Moves every pulse client's stream to the headphones, as a pulse mixer does; false
+// while the pulse server lists none.
+bool pulseMoveAllToHeadphones(const PipeWireDaemon& daemon) {
+    std::istringstream inputs(daemon.run({"pactl", "list", "short", "sink-inputs"}));
+    bool moved = false;
+    for (std::string line; std::getline(inputs, line);) {
+        const std::string index = line.substr(0, line.find_first_of(" \t"));
+        if (index.empty()) continue;
+        daemon.run({"pactl", "move-sink-input", index, "headphones"});
+        moved = true;
+    }
+    return moved;
+}
+
+// What the program does when it is told to end (SIGTERM): the taps go, every application
+// is put back where it was, and the back end lets go of the daemon.
+void quit(PipeWireRig& rig) {
+    rig.manager->stop();
+    rig.devices->stopListening();
+    rig.hw->putBackApplications(std::chrono::seconds(1));
+    rig.manager.reset();
+    rig.master.reset();
+    rig.devices.reset();
+    rig.hw.reset();
+}
+
+// An application the user had moved to the headphones before the program started keeps
+// them as its own device through an outage: a Quit once the daemon is back puts it there,
+// and the session manager's saved target names them all along, so that a Quit while the
+// daemon is away (when nothing can be written) leaves it there too once the daemon is back.
+TEST(PipeWireOutage, AnApplicationsOwnDeviceOutlivesAnOutageAndAQuit) {
+    for (const bool quitWhileAway : {false, true}) {
+        SCOPED_TRACE(quitWhileAway ? "quit while the daemon is away" : "quit once it is back");
+        PipeWireRig rig;
+        ASSERT_NE(rig.hw, nullptr);
+        rig.make();
+        ChildProcess app = rig.startReplayingPlayer("again");
+        {
+            MonitorRecorder headphones(*rig.daemon, "headphones");
+            bool moved = false;
+            for (int attempt = 0; attempt < 3 && !moved; ++attempt) {
+                ASSERT_TRUE(rig.pumpUntil([&] { return pulseMoveAllToHeadphones(*rig.daemon); }));
+                moved = settles(headphones, kFullLevel);
+            }
+            ASSERT_TRUE(moved);
+        }
+        ASSERT_TRUE(rig.pumpUntil([&] { return savedTarget(*rig.daemon) == "headphones"; }));
+
+        rig.manager->start();
+        ASSERT_TRUE(rig.tapped(app.pid()));
+        rig.manager->setVolume(app.pid(), 0.5f);
+        {
+            MonitorRecorder speakers(*rig.daemon, "speakers");
+            ASSERT_TRUE(settles(speakers, kHalfLevel));
+        }
+        // While tapped, the saved target still names its own device (what the session
+        // manager saves a little after each move stays so for a while).
+        rig.pumpUntil([] { return false; }, std::chrono::seconds(2));
+        EXPECT_EQ(savedTarget(*rig.daemon), "headphones") << rig.daemon->run({"pw-metadata"});
+
+        rig.daemon->stop();
+        ASSERT_TRUE(rig.pumpUntil([&] { return !rig.hw->isConnected(); }));
+        rig.pumpUntil([] { return false; }, std::chrono::seconds(4));
+        if (quitWhileAway) quit(rig);
+        rig.daemon->start();
+        if (!quitWhileAway) {
+            ASSERT_TRUE(rig.pumpUntil([&] { return rig.hw->isConnected(); }, std::chrono::seconds(20)));
+            ASSERT_TRUE(rig.tapped(app.pid()));
+            MonitorRecorder speakers(*rig.daemon, "speakers");
+            ASSERT_TRUE(settles(speakers, kHalfLevel));
+            quit(rig);
+        }
+        MonitorRecorder headphones(*rig.daemon, "headphones");
+        MonitorRecorder speakers(*rig.daemon, "speakers");
+        EXPECT_TRUE(settles(headphones, kFullLevel)) << rig.daemon->run({"pw-metadata"});
+        EXPECT_TRUE(settles(speakers, 0));
+        rig.pumpUntil([&] { return savedTarget(*rig.daemon) == "headphones"; }, std::chrono::seconds(3));
+        EXPECT_EQ(savedTarget(*rig.daemon), "headphones");
+    }
+}
+
 
 }  // namespace
 }  // namespace tembrel::test

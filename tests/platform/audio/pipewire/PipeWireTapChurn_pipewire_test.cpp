@@ -352,6 +352,81 @@ INSTANTIATE_TEST_SUITE_P(Triggers, PipeWireRebuildTest,
                                            TriggerCase{"bluetoothPlugUnplug", Trigger::bluetoothPlugUnplug, 2}),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// The chosen Bluetooth device unplugged with a dozen applications playing on it: they
+// go to the speakers at once; the rebuild for the changed set of devices moves their taps
+// there, and the revert of the choice to Auto that follows a moment later finds them
+// there already. No application is silent for long over both.
+TEST(PipeWireRebuild, UnpluggingTheChosenBluetoothDeviceSilencesNoApplicationForLong) {
+    PipeWireRig rig;
+    ASSERT_NE(rig.hw, nullptr);
+    rig.make();
+    rig.devices->setAutoSwitchToBluetooth(false);  // chosen below, as the user does
+    DelegatePipelines delegate(rig);
+    const std::string module = rig.daemon->run(
+        {"pactl", "load-module", "module-null-sink", "sink_name=extra",
+         "sink_properties=priority.session=1 device.api=bluez5 device.bus=bluetooth"});
+    ASSERT_TRUE(rig.pumpUntil([&] { return rig.devices->isDeviceAvailable("extra"); }));
+    rig.devices->setSelectedDeviceUID(std::string("extra"));
+
+    std::map<int, double> levels;  // every application audible, at 1.0 or 0.5
+    std::vector<ChildProcess> players;
+    for (int frequency = 300; frequency <= 2500; frequency += 200) {
+        const std::string name = "app" + std::to_string(frequency);
+        const auto file = rig.daemon->folder() / (name + ".wav");
+        writeSineWav(file, frequency, kAmplitude, 60);
+        players.push_back(rig.play({"pw-play", file.string()}, name));
+        const float volume = players.size() % 2 ? 1.0f : 0.5f;
+        levels[frequency] = static_cast<double>(kAmplitude * volume);
+        ASSERT_TRUE(rig.tapped(players.back().pid()));
+        rig.manager->setVolume(players.back().pid(), volume);
+    }
+    rig.manager->start();
+    const auto allTappedOn = [&](const std::string& uid) {
+        for (const ChildProcess& p : players) {
+            auto tap = rig.manager->taps().find(p.pid());
+            if (tap == rig.manager->taps().end() || tap->second.deviceUID != uid || !rig.isPlaying(p.pid()))
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(rig.pumpUntil([&] { return allTappedOn("extra"); }));
+    MonitorRecorder speakers(*rig.daemon, "speakers");
+    ASSERT_TRUE(holds(speakers, {{levels.begin()->first, 0}}));
+
+    const int rebuildsBefore = delegate.changes.rebuilds + *delegate.selectionRebuilds;
+    const std::size_t from = speakers.frames();
+    rig.daemon->run({"pactl", "unload-module", module.substr(0, module.find('\n'))});
+    // The set's rebuild, then the revert to Auto at the next list, then its 0.3 s.
+    ASSERT_TRUE(rig.pumpUntil([&] { return !rig.devices->selectedDeviceUID().value(); }, std::chrono::seconds(15)));
+    rig.pumpUntil([] { return false; }, std::chrono::seconds(2));
+    ASSERT_TRUE(rig.pumpUntil([&] { return allTappedOn("speakers"); }));
+    rig.pumpUntil([] { return false; }, std::chrono::milliseconds(500));
+
+    const std::vector<float> played = speakers.leftChannel(from, speakers.frames() - from);
+    const int rebuilds = delegate.changes.rebuilds + *delegate.selectionRebuilds - rebuildsBefore;
+    std::vector<double> silences;
+    for (const auto& [frequency, level] : levels) {
+        std::vector<double> a = amplitudes(played, frequency);
+        // From when it is first heard there: the recorder may have been behind at the unplug.
+        const double limit = level - 0.1 * static_cast<double>(kAmplitude);
+        const auto heard = std::find_if(a.begin(), a.end(), [&](double v) { return v >= limit; });
+        ASSERT_NE(heard, a.end()) << frequency << " Hz never heard on the speakers";
+        const double late = static_cast<double>((heard - a.begin()) * static_cast<std::ptrdiff_t>(kWindow)) / kRate;
+        a.erase(a.begin(), heard);
+        double start = 0;
+        const double silent = longestSilence(a, level, &start);
+        silences.push_back(silent);
+        std::cout << "  " << frequency << " Hz heard " << late << " s after the unplug, silent " << silent
+                  << " s from " << start << " s\n";
+        if (!kSanitized) {
+            EXPECT_LE(silent, 0.3) << "the " << frequency << " Hz application";
+        }
+    }
+    std::cout << "chosen Bluetooth unplugged: " << rebuilds << " rebuild(s); silence median " << median(silences)
+              << " s, worst " << *std::max_element(silences.begin(), silences.end()) << " s\n";
+    EXPECT_EQ(rebuilds, 1);
+}
+
 // Run only by the tests above, in a process of its own.
 struct Reopening {
     pw_main_loop* loop = nullptr;
