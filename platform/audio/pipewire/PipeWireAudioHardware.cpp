@@ -314,6 +314,8 @@ void PipeWireAudioHardware::linkAdded(std::uint32_t output, std::uint32_t input)
             continue;
         if (!stream || graph.pidOf(*stream) != aggregate.pid) continue;
         if (graph.isLinked(output, aggregate.captureNode)) continue;
+        // Whatever happens next, the graph is looked at again: still out then, it is put back.
+        watchLocked(*stream);
         // Linked there on its way out before our put-back: that one is on its way.
         if (auto p = putBacks_.find(stream->serial);
             p != putBacks_.end() && p->second.last && mainQueue_.now() - *p->second.last < kPutBackInterval)
