@@ -28,7 +28,8 @@ public:
         return stream_.has_value();
     }
 
-    // Moves the stream found to the sink, and returns once the tool has done so.
+    // Moves the stream found to the sink (natively also into a capture stream, named by its
+    // description), and returns once the tool has done so.
     void moveTo(const std::string& sink) const {
         if (!stream_) return;
         if (mixer_ == Mixer::pulse) {
@@ -83,10 +84,13 @@ private:
         return std::nullopt;
     }
 
-    std::optional<std::string> sinkSerial(const std::string& sink) const {
+    // A sink by its name, or a capture stream (another application's tap, say) by its description.
+    std::optional<std::string> sinkSerial(const std::string& target) const {
         for (const auto& object : dump_) {
             const auto props = propsOf(object);
-            if (props.value("node.name", "") == sink) return text(props.value("object.serial", nlohmann::json()));
+            if (props.value("node.name", "") == target ||
+                (props.value("media.class", "") == "Stream/Input/Audio" && props.value("node.description", "") == target))
+                return text(props.value("object.serial", nlohmann::json()));
         }
         return std::nullopt;
     }

@@ -291,7 +291,8 @@ void PipeWireAudioHardware::linkAdded(std::uint32_t output, std::uint32_t input)
     if (!connection_) return;
     const PipeWireGraph& graph = connection_->graph();
     // Something linked into a tap that was not moved there: a stream of the tapped
-    // application is remembered; any other is let go, whatever target it was given.
+    // application is remembered; any other is let go, whatever target it was given,
+    // but for a stream of another tap, which is put back into its own.
     for (auto& [device, aggregate] : aggregates_) {
         if (!aggregate.captureSerial || input != aggregate.captureNode || isMovedLocked(aggregate.moved, output))
             continue;
@@ -299,7 +300,7 @@ void PipeWireAudioHardware::linkAdded(std::uint32_t output, std::uint32_t input)
         if (!node || !node->isOutputStream() || graph.isOwn(*node)) continue;
         if (graph.pidOf(*node) == aggregate.pid) {
             aggregate.moved[node->serial] = MovedStream{output, std::nullopt};
-        } else {
+        } else if (!isTappedLocked(output)) {
             writeTargetLocked(output, "target.object", {}, std::nullopt);
             writeTargetLocked(output, "target.node", {}, std::nullopt);
         }

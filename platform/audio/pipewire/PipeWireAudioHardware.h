@@ -203,6 +203,8 @@ private:
     void restoreStreamsLocked(MovedStreams& moved);
     // Whether the node is the stream an entry was made for (not a node that got its id since).
     bool isMovedLocked(const MovedStreams& moved, std::uint32_t node) const;
+    // Whether the node is a stream moved into one of our taps.
+    bool isTappedLocked(std::uint32_t node) const;
     // Until every stream is back and our target writes are in, or the deadline (main thread).
     void waitForPutBack(TimePoint deadline, bool turnQueue);
     // Puts back, or hands on, the streams of destroyed aggregates and lets theirs go (loop thread).

@@ -256,6 +256,11 @@ bool PipeWireAudioHardware::isMovedLocked(const MovedStreams& moved, std::uint32
     return it != moved.end() && it->second.node == id;
 }
 
+bool PipeWireAudioHardware::isTappedLocked(std::uint32_t id) const {
+    return std::any_of(aggregates_.begin(), aggregates_.end(),
+                       [&](const auto& a) { return isMovedLocked(a.second.moved, id); });
+}
+
 void PipeWireAudioHardware::moveStreamsIntoLocked(Aggregate& aggregate) {
     const PipeWireGraph& graph = connection_->graph();
     std::vector<const GraphNode*> streams;
@@ -520,11 +525,14 @@ void PipeWireAudioHardware::releaseStrangerLocked(std::uint32_t id) {
     const PipeWireGraph& graph = connection_->graph();
     const GraphNode* node = graph.node(id);
     if (!node || graph.isOwn(*node)) return;
+    // A stream in a tap of its own, sent into another one, goes back into its own
+    // (takeBackLocked): clearing its target would leave it on a sink, untapped.
+    const bool tapped = isTappedLocked(id);
     // The session manager restores, by role, a target it saw us write for another
     // application (as target.object or target.node): that stream is let go at once.
     for (const char* key : {kTargetKey, kNodeKey}) {
         const std::optional<std::string> target = graph.metadataValue(id, key);
-        if (!target) continue;
+        if (!target || (tapped && std::string(key) == kTargetKey)) continue;
         Aggregate* aggregate = aggregateTargetedLocked(key, *target);
         if (!aggregate || isMovedLocked(aggregate->moved, id)) continue;
         const std::optional<std::int32_t> pid = graph.pidOf(*node);

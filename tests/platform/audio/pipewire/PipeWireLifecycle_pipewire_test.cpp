@@ -3,9 +3,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <sstream>
-
-#include <nlohmann/json.hpp>
 
 #include "support/OutsideMixer.h"
 #include "support/PipeWireRig.h"

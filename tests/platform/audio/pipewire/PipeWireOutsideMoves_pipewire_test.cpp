@@ -13,15 +13,6 @@
 namespace tembrel::test {
 namespace {
 
-struct MixerCase {
-    const char* name;
-    Mixer mixer;
-};
-
-void PrintTo(const MixerCase& c, std::ostream* out) { *out << c.name; }
-
-class PipeWireOutsideMoveTest : public ::testing::TestWithParam<MixerCase> {};
-
 // The loudest 10 ms of the recording from `from` on, over `seconds`.
 double loudest(const MonitorRecorder& recorder, std::size_t from, double seconds) {
     const std::vector<float> samples = recorder.leftChannel(from, static_cast<std::size_t>(seconds * kRate));
@@ -33,69 +24,33 @@ double loudest(const MonitorRecorder& recorder, std::size_t from, double seconds
     return worst;
 }
 
-// A tapped application moved elsewhere from outside goes back into its tap at once
-// (a muted one is never heard), and that move is where it goes once the tap ends.
-TEST_P(PipeWireOutsideMoveTest, AMoveFromOutsideGoesBackIntoTheTapAndStandsAfterTeardown) {
-    PipeWireRig rig;
-    ASSERT_NE(rig.hw, nullptr);
-    rig.make();
-    MonitorRecorder speakers(*rig.daemon, "speakers");
-    MonitorRecorder headphones(*rig.daemon, "headphones");
-    ChildProcess app = rig.startPlayer("player");
-    ASSERT_TRUE(rig.tapped(app.pid()));
-    rig.manager->setVolume(app.pid(), 0.5f);
-    rig.manager->setMuted(true, app.pid());
-    ASSERT_TRUE(settles(speakers, 0));
-    ASSERT_TRUE(settles(headphones, 0));
-
-    OutsideMixer mixer(*rig.daemon, GetParam().mixer);
-    ASSERT_TRUE(rig.pumpUntil([&] { return mixer.find(app.pid()); }));
-    // The put-back races the session manager's relink of the move: under a sanitizer our
-    // threads are slower and can lose it, and the retry follows within the put-back interval.
-    const std::size_t late = kSanitized ? kRate * 2 : 0;
-    const std::size_t fromSpeakers = speakers.frames() + late;
-    const std::size_t fromHeadphones = headphones.frames() + late;
-    mixer.moveTo("headphones");
-    rig.pumpUntil([&] { return headphones.frames() >= fromHeadphones + kRate * 3 / 2; });
-    // Silent throughout (a sanitizer build: from the bound on), on both sinks.
-    EXPECT_LT(loudest(headphones, fromHeadphones, 1.5), 1e-3);
-    EXPECT_LT(loudest(speakers, fromSpeakers, 1.5), 1e-3);
-    // Still in its tap: its level on its row's device.
-    rig.manager->setMuted(false, app.pid());
-    EXPECT_TRUE(settles(speakers, kFullLevel * 0.5));
-    EXPECT_TRUE(settles(headphones, 0));
-
-    rig.manager->teardownTap(app.pid());
-    EXPECT_TRUE(settles(headphones, kFullLevel));
-    double level = 0;
-    EXPECT_FALSE(speakers.settlesAt(kFullLevel, level, 1.0)) << level;
-}
-
-INSTANTIATE_TEST_SUITE_P(Mixers, PipeWireOutsideMoveTest,
-                         ::testing::Values(MixerCase{"pulse", Mixer::pulse}, MixerCase{"native", Mixer::native}),
-                         [](const auto& param) { return std::string(param.param.name); });
-
-// Moves from outside in quick succession.
+// Moves from outside.
 enum class Sequence {
+    once,            // to the headphones
     awayAndBack,     // to the headphones and back to the speakers, 0.3 s apart
     twiceToOneSink,  // twice to the headphones, 0.3 s apart
     storm,           // 30 moves in 2 s, to one sink and the other, the last to the headphones
+    intoAnotherTap,  // into the tap of another application (natively: its capture stream)
 };
 
-struct SequenceCase {
+struct MovesCase {
     const char* name;
     Mixer mixer;  // pulse: a pulse player moved through the pulse server; native: pw-play moved natively
     Sequence sequence;
 };
 
-void PrintTo(const SequenceCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const MovesCase& c, std::ostream* out) { *out << c.name; }
 
-class PipeWireMoveSequenceTest : public ::testing::TestWithParam<SequenceCase> {};
+class PipeWireOutsideMovesTest : public ::testing::TestWithParam<MovesCase> {};
 
-// However the moves came, the muted application is silent on every sink from 1.5 s after
-// the last one (a sanitizer build: a little later) and stays so; it is in its tap (heard at
-// its level on its row's device once unmuted), and the last move is where it goes when the tap ends.
-TEST_P(PipeWireMoveSequenceTest, AMutedApplicationIsSilentFromShortlyAfterTheLastMoveAndStaysInItsTap) {
+// A muted tapped application moved from outside is silent on every sink: after one move (to a
+// sink, or into another application's tap) at once, after a quick sequence from 1.5 s after
+// the last move, and from then on. A sanitizer
+// build may take longer to put it back (our threads are slower there and can lose the race
+// with the session manager's relink; a put-back it did not act on is tried again), but it never
+// stays out. It is in its tap (heard at its level on its row's device once unmuted), and the
+// last move is where it goes when the tap ends.
+TEST_P(PipeWireOutsideMovesTest, AMutedApplicationIsPutBackIntoItsTapAndStaysThere) {
     PipeWireRig rig;
     ASSERT_NE(rig.hw, nullptr);
     rig.make();
@@ -108,6 +63,10 @@ TEST_P(PipeWireMoveSequenceTest, AMutedApplicationIsSilentFromShortlyAfterTheLas
     ASSERT_TRUE(rig.tapped(app.pid()));
     rig.manager->setVolume(app.pid(), 0.5f);
     rig.manager->setMuted(true, app.pid());
+    // Another application, tapped and muted too.
+    ChildProcess other = rig.startPlayer("other");
+    ASSERT_TRUE(rig.tapped(other.pid()));
+    rig.manager->setMuted(true, other.pid());
     ASSERT_TRUE(settles(speakers, 0));
     ASSERT_TRUE(settles(headphones, 0));
     OutsideMixer mixer(*rig.daemon, GetParam().mixer);
@@ -115,49 +74,70 @@ TEST_P(PipeWireMoveSequenceTest, AMutedApplicationIsSilentFromShortlyAfterTheLas
 
     std::vector<std::string> moves;
     double spacing = 0.3;
+    double silentAfter = 1.5;
     switch (GetParam().sequence) {
+        case Sequence::once:
+            moves = {"headphones"};
+            silentAfter = 0;
+            break;
         case Sequence::awayAndBack: moves = {"headphones", "speakers"}; break;
         case Sequence::twiceToOneSink: moves = {"headphones", "headphones"}; break;
         case Sequence::storm:
             for (int move = 0; move < 30; ++move) moves.push_back(move % 2 == 0 ? "speakers" : "headphones");
             spacing = 2.0 / 30;
             break;
+        case Sequence::intoAnotherTap:
+            moves = {"Tembrel – other"};
+            silentAfter = 0;
+            break;
     }
+    // Where it goes when its tap ends: the last sink it was moved to (one of our taps is no choice
+    // to keep: the default then).
+    const std::string ending = moves.back() == "headphones" ? "headphones" : "speakers";
+    if (kSanitized) silentAfter += 2;
+    // The frames before the last move: from then on each recording runs on the sink's own time line.
+    std::size_t fromSpeakers = 0;
+    std::size_t fromHeadphones = 0;
     const TimePoint start = rig.clock.now();
     for (std::size_t move = 0; move < moves.size(); ++move) {
         const TimePoint at = start + seconds(spacing * static_cast<double>(move));
         rig.pumpUntil([&] { return rig.clock.now() >= at; }, std::chrono::seconds(5));
+        fromSpeakers = speakers.frames();
+        fromHeadphones = headphones.frames();
         mixer.moveTo(moves[move]);
     }
-    const double bound = kSanitized ? 3.0 : 1.5;
-    const auto after = static_cast<std::size_t>(bound * kRate);
-    const std::size_t fromSpeakers = speakers.frames() + after;
-    const std::size_t fromHeadphones = headphones.frames() + after;
-    rig.pumpUntil(
-        [&] { return headphones.frames() >= fromHeadphones + kRate * 8 && speakers.frames() >= fromSpeakers + kRate * 8; },
-        std::chrono::seconds(20));
-    EXPECT_LT(loudest(speakers, fromSpeakers, 8), 1e-3);
-    EXPECT_LT(loudest(headphones, fromHeadphones, 8), 1e-3);
+    const auto after = static_cast<std::size_t>(silentAfter * kRate);
+    fromSpeakers += after;
+    fromHeadphones += after;
+    constexpr double watched = 8;
+    const auto enough = [&](const MonitorRecorder& recorder, std::size_t from) {
+        return recorder.frames() >= from + static_cast<std::size_t>(watched * kRate);
+    };
+    rig.pumpUntil([&] { return enough(speakers, fromSpeakers) && enough(headphones, fromHeadphones); },
+                  std::chrono::seconds(30));
+    EXPECT_LT(loudest(speakers, fromSpeakers, watched), 1e-3);
+    EXPECT_LT(loudest(headphones, fromHeadphones, watched), 1e-3);
 
     rig.manager->setMuted(false, app.pid());
     EXPECT_TRUE(settles(speakers, kFullLevel * 0.5));
     EXPECT_TRUE(settles(headphones, 0));
 
     rig.manager->teardownTap(app.pid());
-    const MonitorRecorder& last = moves.back() == "headphones" ? headphones : speakers;
-    const MonitorRecorder& other = moves.back() == "headphones" ? speakers : headphones;
-    EXPECT_TRUE(settles(last, kFullLevel));
-    EXPECT_TRUE(settles(other, 0));
+    EXPECT_TRUE(settles(ending == "headphones" ? headphones : speakers, kFullLevel));
+    EXPECT_TRUE(settles(ending == "headphones" ? speakers : headphones, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sequences, PipeWireMoveSequenceTest,
-    ::testing::Values(SequenceCase{"pulse_away_and_back", Mixer::pulse, Sequence::awayAndBack},
-                      SequenceCase{"pulse_twice_to_one_sink", Mixer::pulse, Sequence::twiceToOneSink},
-                      SequenceCase{"pulse_storm", Mixer::pulse, Sequence::storm},
-                      SequenceCase{"native_away_and_back", Mixer::native, Sequence::awayAndBack},
-                      SequenceCase{"native_twice_to_one_sink", Mixer::native, Sequence::twiceToOneSink},
-                      SequenceCase{"native_storm", Mixer::native, Sequence::storm}),
+    Moves, PipeWireOutsideMovesTest,
+    ::testing::Values(MovesCase{"pulse_once", Mixer::pulse, Sequence::once},
+                      MovesCase{"pulse_away_and_back", Mixer::pulse, Sequence::awayAndBack},
+                      MovesCase{"pulse_twice_to_one_sink", Mixer::pulse, Sequence::twiceToOneSink},
+                      MovesCase{"pulse_storm", Mixer::pulse, Sequence::storm},
+                      MovesCase{"native_once", Mixer::native, Sequence::once},
+                      MovesCase{"native_away_and_back", Mixer::native, Sequence::awayAndBack},
+                      MovesCase{"native_twice_to_one_sink", Mixer::native, Sequence::twiceToOneSink},
+                      MovesCase{"native_storm", Mixer::native, Sequence::storm},
+                      MovesCase{"native_into_another_tap", Mixer::native, Sequence::intoAnotherTap}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // Something that keeps moving a tapped stream out (another mixer, the application
