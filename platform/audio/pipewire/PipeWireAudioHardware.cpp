@@ -291,7 +291,8 @@ void PipeWireAudioHardware::linkAdded(std::uint32_t output, std::uint32_t input)
     if (!connection_) return;
     const PipeWireGraph& graph = connection_->graph();
     // Something linked into a tap that was not moved there: a stream of the tapped
-    // application is remembered; any other is let go, whatever target it was given.
+    // application is remembered; any other is let go, whatever target it was given,
+    // but for a stream of another tap, which is put back into its own.
     for (auto& [device, aggregate] : aggregates_) {
         if (!aggregate.captureSerial || input != aggregate.captureNode || isMovedLocked(aggregate.moved, output))
             continue;
@@ -299,7 +300,7 @@ void PipeWireAudioHardware::linkAdded(std::uint32_t output, std::uint32_t input)
         if (!node || !node->isOutputStream() || graph.isOwn(*node)) continue;
         if (graph.pidOf(*node) == aggregate.pid) {
             aggregate.moved[node->serial] = MovedStream{output, std::nullopt};
-        } else {
+        } else if (!isTappedLocked(output)) {
             writeTargetLocked(output, "target.object", {}, std::nullopt);
             writeTargetLocked(output, "target.node", {}, std::nullopt);
         }
@@ -314,6 +315,8 @@ void PipeWireAudioHardware::linkAdded(std::uint32_t output, std::uint32_t input)
             continue;
         if (!stream || graph.pidOf(*stream) != aggregate.pid) continue;
         if (graph.isLinked(output, aggregate.captureNode)) continue;
+        // Whatever happens next, the graph is looked at again: still out then, it is put back.
+        watchLocked(*stream);
         // Linked there on its way out before our put-back: that one is on its way.
         if (auto p = putBacks_.find(stream->serial);
             p != putBacks_.end() && p->second.last && mainQueue_.now() - *p->second.last < kPutBackInterval)

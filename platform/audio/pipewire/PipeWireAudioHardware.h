@@ -141,13 +141,22 @@ private:
         bool turnOver = false;  // the main queue turned since
         std::optional<TimePoint> restored;
     };
-    // The put-backs of one stream moved out of its tap from outside.
+    // The put-backs of one tapped stream moved out of its tap from outside, or seen linked
+    // elsewhere. Whether it is back is judged from the graph: where it is linked, and the
+    // daemon's own target entry (not the one we last wrote).
     struct PutBack {
-        std::optional<TimePoint> last;
-        std::optional<TimePoint> due;  // deferred: it was moved again at once
-        bool warned = false;
+        std::optional<TimePoint> last;  // our latest put-back
+        std::optional<TimePoint> due;   // look again then; put it back if it is still out
+        bool movedAgain = false;        // moved from outside since our latest put-back
+        int tries = 0;                  // put-backs since it was last seen in its tap
+        bool warned = false;            // said once that something keeps moving it
+        bool gaveUp = false;
     };
+    // A stream moved again within the interval of a put-back waits for the interval's end; one
+    // the daemon did not act on within the bound (nothing moved it since) is tried again, this often.
     static constexpr std::chrono::milliseconds kPutBackInterval{1000};
+    static constexpr std::chrono::milliseconds kPutBackBound{250};
+    static constexpr int kPutBackTries = 10;
     struct IOProc {
         AudioObjectID device = kUnknownObject;
         std::shared_ptr<AudioDeviceIOBlock> block;
@@ -215,6 +224,8 @@ private:
     void saveOwnDeviceLocked(std::uint32_t node);
     // Whether the node is the stream an entry was made for (not a node that got its id since).
     bool isMovedLocked(const MovedStreams& moved, std::uint32_t node) const;
+    // Whether the node is a stream moved into one of our taps.
+    bool isTappedLocked(std::uint32_t node) const;
     // Until every stream is back and our target writes are in, or the deadline (main thread).
     void waitForPutBack(TimePoint deadline, bool turnQueue);
     // Puts back, or hands on, the streams of destroyed aggregates and lets theirs go (loop thread).
@@ -244,6 +255,12 @@ private:
     // A tapped stream whose target was changed from outside goes back into its tap.
     void takeBackLocked(std::uint32_t node);
     void putBackLocked(const Aggregate& aggregate, const GraphNode& node);
+    // Looks at the stream again after the bound (it was seen linked elsewhere).
+    void watchLocked(const GraphNode& node);
+    void writePutBackLocked(PutBack& putBack, const Aggregate& aggregate, const GraphNode& node, TimePoint now);
+    // Whether the graph has the stream in the tap: linked to its capture stream, and the
+    // daemon's target entry naming that (or none).
+    bool inTapLocked(const Aggregate& aggregate, const GraphNode& node);
     void putBackDueLocked(TimePoint now);
     // Writes a stream's target entry, remembered until the daemon echoes it back.
     void writeTargetLocked(std::uint32_t node, const std::string& key, const std::string& type,

@@ -256,6 +256,11 @@ bool PipeWireAudioHardware::isMovedLocked(const MovedStreams& moved, std::uint32
     return it != moved.end() && it->second.node == id;
 }
 
+bool PipeWireAudioHardware::isTappedLocked(std::uint32_t id) const {
+    return std::any_of(aggregates_.begin(), aggregates_.end(),
+                       [&](const auto& a) { return isMovedLocked(a.second.moved, id); });
+}
+
 void PipeWireAudioHardware::moveStreamsIntoLocked(Aggregate& aggregate) {
     const PipeWireGraph& graph = connection_->graph();
     std::vector<const GraphNode*> streams;
@@ -522,19 +527,47 @@ void PipeWireAudioHardware::takeBackLocked(std::uint32_t id) {
 void PipeWireAudioHardware::putBackLocked(const Aggregate& aggregate, const GraphNode& node) {
     const TimePoint now = mainQueue_.now();
     PutBack& putBack = putBacks_[node.serial];
+    // A new move from outside: the tries start over.
+    putBack.tries = 0;
+    putBack.gaveUp = false;
     if (putBack.last && now - *putBack.last < kPutBackInterval) {
-        // Moved again at once: something keeps moving it. No fight: at most one put-back per interval.
+        // Moved again at once: something keeps moving it. No fight: at most one put-back per
+        // interval, but the last move always gets one.
         if (!putBack.warned)
             logLine("PipeWire: something keeps moving " + node.name() +
                     " out of its tap; putting it back at most once a second");
         putBack.warned = true;
+        putBack.movedAgain = true;
         putBack.due = *putBack.last + kPutBackInterval;
         if (settleTimer_) settleTimer_->start(10);
         return;
     }
+    writePutBackLocked(putBack, aggregate, node, now);
+}
+
+void PipeWireAudioHardware::watchLocked(const GraphNode& node) {
+    PutBack& putBack = putBacks_[node.serial];
+    const TimePoint at = mainQueue_.now() + kPutBackBound;
+    if (!putBack.due || *putBack.due > at) putBack.due = at;
+    if (settleTimer_) settleTimer_->start(10);
+}
+
+void PipeWireAudioHardware::writePutBackLocked(PutBack& putBack, const Aggregate& aggregate, const GraphNode& node,
+                                               TimePoint now) {
     putBack.last = now;
-    putBack.due.reset();
+    putBack.movedAgain = false;
+    ++putBack.tries;
+    // Whether the daemon acted on it is seen in the graph after the bound.
+    putBack.due = now + kPutBackBound;
+    if (settleTimer_) settleTimer_->start(10);
     writeTargetLocked(node.id, kTargetKey, kIdType, std::to_string(*aggregate.captureSerial));
+}
+
+bool PipeWireAudioHardware::inTapLocked(const Aggregate& aggregate, const GraphNode& node) {
+    const PipeWireGraph& graph = connection_->graph();
+    if (!graph.isLinked(node.id, aggregate.captureNode)) return false;
+    const std::optional<std::string> target = graph.metadataValue(node.id, kTargetKey);
+    return !target || aggregateTargetedLocked(kTargetKey, *target) == &aggregate;
 }
 
 void PipeWireAudioHardware::putBackDueLocked(TimePoint now) {
@@ -551,10 +584,21 @@ void PipeWireAudioHardware::putBackDueLocked(TimePoint now) {
         putBack.due.reset();
         for (const auto& [device, aggregate] : aggregates_) {
             if (!aggregate.captureSerial || !isMovedLocked(aggregate.moved, node->id)) continue;
-            const std::optional<MetadataEntry> target = targetLocked(node->id, kTargetKey);
-            if (target && aggregateTargetedLocked(kTargetKey, target->value) == &aggregate) continue;
-            putBack.last = now;
-            writeTargetLocked(node->id, kTargetKey, kIdType, std::to_string(*aggregate.captureSerial));
+            if (inTapLocked(aggregate, *node)) {
+                putBack.tries = 0;
+                continue;
+            }
+            if (putBack.movedAgain && putBack.last && now - *putBack.last < kPutBackInterval) {
+                putBack.due = *putBack.last + kPutBackInterval;
+                continue;
+            }
+            if (putBack.tries >= kPutBackTries) {
+                if (!putBack.gaveUp)
+                    logLine("PipeWire: " + node->name() + " does not go back into its tap; leaving it where it is");
+                putBack.gaveUp = true;
+                continue;
+            }
+            writePutBackLocked(putBack, aggregate, *node, now);
         }
     }
 }
@@ -575,11 +619,14 @@ void PipeWireAudioHardware::releaseStrangerLocked(std::uint32_t id) {
     const PipeWireGraph& graph = connection_->graph();
     const GraphNode* node = graph.node(id);
     if (!node || graph.isOwn(*node)) return;
+    // A stream in a tap of its own, sent into another one, goes back into its own
+    // (takeBackLocked): clearing its target would leave it on a sink, untapped.
+    const bool tapped = isTappedLocked(id);
     // The session manager restores, by role, a target it saw us write for another
     // application (as target.object or target.node): that stream is let go at once.
     for (const char* key : {kTargetKey, kNodeKey}) {
         const std::optional<std::string> target = graph.metadataValue(id, key);
-        if (!target) continue;
+        if (!target || (tapped && std::string(key) == kTargetKey)) continue;
         Aggregate* aggregate = aggregateTargetedLocked(key, *target);
         if (!aggregate || isMovedLocked(aggregate->moved, id)) continue;
         const std::optional<std::int32_t> pid = graph.pidOf(*node);
