@@ -7,11 +7,8 @@
 // 1 % of one core.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -29,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/ChildProcess.h"
 #include "support/XvfbServer.h"
 
 namespace {
@@ -45,36 +43,6 @@ int runMinimalWindow(int argc, char** argv) {
     return QApplication::exec();
 }
 
-class Process {
-public:
-    Process(std::vector<std::string> args, const std::vector<std::string>& environment) {
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env = environment;
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (::posix_spawnp(&pid_, args[0].c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Process() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-    pid_t pid() const { return pid_; }
-
-private:
-    pid_t pid_ = -1;
-};
 
 double residentKiB(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -132,11 +100,12 @@ void BM_IdleInTheTray(benchmark::State& state) {
     const fs::path self = fs::read_symlink("/proc/self/exe");
     const fs::path program = self.parent_path() / "tembrel";
 
-    Process tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "200",
-                  "--height", "24"},
-                 environment);
-    Process tembrel({program.string(), "--demo"}, environment);
-    Process minimal({self.string(), minimalFlag}, environment);
+    using tembrel::test::Child;
+    Child tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "200", "--height",
+                "24"},
+               environment, SIGTERM);
+    Child tembrel({program.string(), "--demo"}, environment, SIGTERM);
+    Child minimal({self.string(), minimalFlag}, environment, SIGTERM);
     // Both settle: started, icon docked, first frames drawn.
     std::this_thread::sleep_for(std::chrono::seconds(3));
 

@@ -11,10 +11,13 @@
 
 namespace tembrel::test {
 
-// A child process with its own environment, killed and reaped at the end.
+// A child process with its own environment, ended with `endSignal` (killed
+// unless told otherwise) and reaped at the end.
 class Child {
 public:
-    Child(const std::vector<std::string>& command, const std::vector<std::string>& environment) {
+    Child(const std::vector<std::string>& command, const std::vector<std::string>& environment,
+          int endSignal = SIGKILL)
+        : endSignal_(endSignal) {
         std::vector<std::string> args = command;
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
@@ -33,13 +36,14 @@ public:
     }
     ~Child() {
         if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
+            ::kill(pid_, endSignal_);
             ::waitpid(pid_, nullptr, 0);
         }
     }
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     // False once it has ended (a crash included); it is reaped then.
     bool running() {
         if (pid_ <= 0) return false;
@@ -49,6 +53,7 @@ public:
     }
 
 private:
+    int endSignal_;
     pid_t pid_ = -1;
 };
 
