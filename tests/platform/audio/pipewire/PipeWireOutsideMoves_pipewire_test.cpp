@@ -127,8 +127,10 @@ TEST_P(PipeWireOutsideMovesTest, AMutedApplicationIsPutBackIntoItsTapAndStaysThe
 
     rig.manager->teardownTap(app.pid());
     // The pulse server takes a move to the sink where it still sees the stream for no move:
-    // in a storm of a pulse mixer the last move that counts may be the one before.
-    if (GetParam().mixer == Mixer::pulse && GetParam().sequence == Sequence::storm) {
+    // when a pulse mixer moves it away and back (in a storm too) the last move that counts may
+    // be the one before.
+    if (GetParam().mixer == Mixer::pulse &&
+        (GetParam().sequence == Sequence::storm || GetParam().sequence == Sequence::awayAndBack)) {
         const bool onHeadphones = settles(headphones, kFullLevel);
         EXPECT_TRUE(settles(onHeadphones ? speakers : headphones, 0));
         EXPECT_TRUE(onHeadphones || settles(speakers, kFullLevel));
