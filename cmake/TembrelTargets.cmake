@@ -148,8 +148,12 @@ function(tembrel_tests)
     set(exe test_${lib}_${label})
     # ThreadSanitizer cannot see the synchronisation inside Qt, which is not
     # built with it, and reports its hand-overs between threads as races; the
-    # tests of Qt libraries are left out of that build.
-    if(TEMBREL_SANITIZE MATCHES "thread" AND TARGET ${lib})
+    # tests of Qt libraries are left out of that build, and so are the tests of
+    # no one library, which link every library, the Qt ones included.
+    if(TEMBREL_SANITIZE MATCHES "thread")
+      if(NOT TARGET ${lib})
+        continue()
+      endif()
       get_target_property(uses_qt ${lib} TEMBREL_QT)
       if(uses_qt)
         continue()
