@@ -48,6 +48,12 @@ function(tembrel_precompile target kind)
   endif()
 endfunction()
 
+# Qt's headers cost most of the compile time of a file that includes them;
+# gcc parses them once per group of files instead of once per file.
+function(tembrel_unity target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+endfunction()
+
 # tembrel_library(<name> <dir> [QT] [PARTS subdirs...] [DEPS targets...])
 # QT runs Qt's moc and resource compiler on the library (and on its tests).
 # PARTS are folders of <dir> that build into the same library (one library
@@ -72,6 +78,7 @@ function(tembrel_library name dir)
     if(ARG_QT)
       set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
       tembrel_precompile(${name} library)
+      tembrel_unity(${name})
       # Qt's emit/signals/slots macros would clash with the reactive layer's names.
       target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
     endif()
