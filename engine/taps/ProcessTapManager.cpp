@@ -39,8 +39,12 @@ ProcessTapManager::ProcessTapManager(std::shared_ptr<MasterVolumeStore> masterVo
       workspace_(workspace),
       loop_(loop),
       names_(workspace, std::move(responsibility)),
-      reloading_(defaults.whenChangedOutside({AppAudioPrefsStore::prefsKey, pinnedKey, orderKey},
-                                             [this] { reloadStored(); })) {
+      reloading_(defaults.whenChangedOutside({AppAudioPrefsStore::prefsKey, pinnedKey, orderKey}, [this] {
+          // On the loop's next turn: the taps are not remade from inside a write of the preferences.
+          loop_.async([weak = weak_from_this()] {
+              if (auto self = weak.lock()) self->reloadStored();
+          });
+      })) {
     cleanStoredLists();
 }
 

@@ -96,7 +96,6 @@ Preferences::Preferences(std::filesystem::path folder, RunLoop& loop, FileStamp 
 }
 
 Preferences::~Preferences() {
-    closing_ = true;
     if (pendingWrite_) pendingWrite_->cancel();
     reportUnwritten(writeAtExit());
 }
@@ -489,8 +488,9 @@ void Preferences::scheduleWrite(Duration delay, Pending kind) {
 
 Preferences::Attempt Preferences::writePending(Duration lockWait, bool atExit) {
     const Attempt attempt = writeOrReread(lockWait, atExit);
-    // Told once the file and memory agree: a listener may set keys itself.
-    if (!outsideKeys_.empty() && !closing_) {
+    // Told once the file and memory agree (a listener may set keys itself),
+    // and not at exit, when nothing is left to follow them.
+    if (!outsideKeys_.empty() && !atExit) {
         const std::set<std::string> keys = std::move(outsideKeys_);
         outsideKeys_.clear();
         outsideChanges_.send(keys);

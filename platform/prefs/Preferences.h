@@ -89,9 +89,10 @@ inline constexpr int rereadLooks = 4;
 // Keys another process changed reach memory when the document is read again:
 // at a write, and at the start's later re-read of a document that was still
 // changing after the start's looks. Each time memory takes a value it did not
-// hold, outsideChanges() sends the keys (never one changed here and not yet
-// written: that change stays, and none at destruction), after the write, so
-// that whoever read a key at start can take its stored value again.
+// hold, outsideChanges() sends those keys once the write is done, so that
+// whoever read a key at start can take its stored value again: never a key
+// changed here and not yet written (that change stays), and nothing from a
+// write at exit (flush, the destructor), when no one is left to follow.
 //
 // Two kinds of read:
 // - Strict: boolValue ... dictionaryValue answer only when the key holds that
@@ -224,8 +225,7 @@ private:
     bool lockBusyLogged_ = false;  // the lock was busy at the last try; logged once until it is taken
     bool unwrittenReported_ = false;  // the exit line was logged and nothing changed since
     std::set<std::string, std::less<>> reportedKeys_;
-    std::set<std::string> outsideKeys_;  // taken from outside at the last re-read, not yet sent
-    bool closing_ = false;               // the destructor runs: nobody is left to tell
+    std::set<std::string> outsideKeys_;  // taken from outside at a re-read, not yet sent
     PassthroughSubject<std::set<std::string>> outsideChanges_;
 };
 
