@@ -509,7 +509,7 @@ void Preferences::noteOutsideChanges(const PreferenceDictionary& before) {
     // Keys changed here kept their values in the merge, so they never count.
     for (const auto& [key, value] : values_) {
         const auto it = before.find(key);
-        if (it == before.end() || !(it->second == value)) outsideKeys_.insert(key);
+        if (it == before.end() || it->second != value) outsideKeys_.insert(key);
     }
     for (const auto& [key, value] : before)
         if (values_.find(key) == values_.end()) outsideKeys_.insert(key);
