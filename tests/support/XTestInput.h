@@ -37,4 +37,19 @@ inline void clickOnX(int x, int y) {
     XCloseDisplay(display);
 }
 
+// Clicks a point given in an X window's own coordinates, where the X server has that
+// window now: a window manager may have moved it since the toolkit last heard.
+inline void clickInWindowOnX(unsigned long window, int x, int y) {
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    int rootX = 0;
+    int rootY = 0;
+    Window child = 0;
+    const bool onScreen =
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+    XCloseDisplay(display);
+    ASSERT_TRUE(onScreen) << "the window is not on the screen";
+    clickOnX(rootX, rootY);
+}
+
 }  // namespace tembrel::test

@@ -113,10 +113,11 @@ struct PopoverShell : ::testing::Test {
             if (!QRect(w->mapToGlobal(QPoint()), w->size()).contains(middle)) return false;
         return true;
     }
-    // Clicks the middle of a widget where the X server shows it.
+    // Clicks the middle of a widget where the X server shows its window now.
     static void click(const QWidget* widget) {
-        const QPoint centre = widget->mapToGlobal(widget->rect().center());
-        test::clickOnX(centre.x(), centre.y());
+        const QWidget* window = widget->window();
+        const QPointF centre = QPointF(widget->mapTo(window, widget->rect().center())) * window->devicePixelRatioF();
+        test::clickInWindowOnX(window->winId(), qRound(centre.x()), qRound(centre.y()));
     }
 
     // Opens the popover as the tray icon's click does, once it has the keyboard.
