@@ -188,11 +188,12 @@ TEST(PipeWireOutage, AfterAQuickRestartNoApplicationIsHeardAboveItsLevel) {
         headphones.emplace(*rig.daemon, "headphones", true);
         rig.daemon->start();
         const TimePoint ready = rig.clock.now();
-        for (auto [recorder, late] : {std::pair{&speakers, &speakersLate}, std::pair{&headphones, &headphonesLate}}) {
-            if (!waitInFolder(rig.daemon->folder(), [&] { return (*recorder)->frames() > 0; }, recorderLimit))
+        for (const auto& entry : {std::pair{&speakers, &speakersLate}, std::pair{&headphones, &headphonesLate}}) {
+            const MonitorRecorder& recorder = **entry.first;
+            if (!waitInFolder(rig.daemon->folder(), [&] { return recorder.frames() > 0; }, recorderLimit))
                 throw std::runtime_error("a recorder had no frame within " + std::to_string(recorderLimit.count()) +
                                          " s of the restart");
-            *late = since(ready, rig.clock.now()) - static_cast<double>((*recorder)->frames()) / kRate;
+            *entry.second = since(ready, rig.clock.now()) - static_cast<double>(recorder.frames()) / kRate;
         }
     });
     const bool back = rig.pumpUntil([&] { return restart.done() && rig.hw->isConnected(); },
