@@ -119,6 +119,7 @@ TEST(PipeWireOutage, AnOutageOfAnyLengthChangesNoDeviceChoice) {
 struct Exposure {
     double lastAbove = 0;  // end of the last window above the level; 0: none
     double total = 0;      // every window above the level
+    double atLevel = -1;   // start of the first window at the level (within 5 %); -1: none
 };
 
 Exposure exposureIn(const MonitorRecorder& recorder, double seconds, double level) {
@@ -128,7 +129,10 @@ Exposure exposureIn(const MonitorRecorder& recorder, double seconds, double leve
     for (std::size_t at = 0; at + window <= samples.size(); at += window) {
         const std::vector<float> part(samples.begin() + static_cast<std::ptrdiff_t>(at),
                                       samples.begin() + static_cast<std::ptrdiff_t>(at + window));
-        if (MonitorRecorder::rms(part) <= level * 1.25) continue;
+        const double rms = MonitorRecorder::rms(part);
+        if (exposure.atLevel < 0 && std::fabs(rms - level) <= level * 0.05)
+            exposure.atLevel = static_cast<double>(at) / kRate;
+        if (rms <= level * 1.25) continue;
         exposure.lastAbove = static_cast<double>(at + window) / kRate;
         exposure.total += static_cast<double>(window) / kRate;
     }
@@ -212,8 +216,9 @@ TEST(PipeWireOutage, AfterAQuickRestartNoApplicationIsHeardAboveItsLevel) {
         SCOPED_TRACE(sink);
         const Exposure exposure = exposureIn(*recorder, kWatched, level);
         const double lastAbove = exposure.lastAbove > 0 ? exposure.lastAbove + late : 0;
-        std::printf("[ restart ] %s: above its level until %.3f s after ready (%.3f s in all; recorder %.3f s late)\n",
-                    sink, lastAbove, exposure.total, late);
+        std::printf("[ restart ] %s: above its level until %.3f s after ready (%.3f s in all; recorder %.3f s late); "
+                    "at its level from %.3f s\n",
+                    sink, lastAbove, exposure.total, late, exposure.atLevel < 0 ? -1.0 : exposure.atLevel + late);
         EXPECT_LE(lastAbove, 0.3);
         // They did come back, in their taps at their levels.
         EXPECT_TRUE(settles(*recorder, level));
