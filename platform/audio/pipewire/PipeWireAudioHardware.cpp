@@ -346,8 +346,8 @@ void PipeWireAudioHardware::linkAdded(std::uint32_t output, std::uint32_t input)
 void PipeWireAudioHardware::linkActive(std::uint32_t output, std::uint32_t input) {
     if (!connection_) return;
     const PipeWireGraph& graph = connection_->graph();
-    // A stream of a tapped process that waited until its link to a sink was active (a Pulse
-    // client's, or one in the hold sink while its tap was made again) goes into its tap now.
+    // A new stream of a tapped process that waited until its link to a sink was active (a
+    // Pulse client's) goes into its tap now.
     const GraphNode* sink = graph.node(input);
     if (const GraphNode* stream = graph.node(output);
         sink && sink->isSink() && stream && stream->isOutputStream() && !graph.isOwn(*stream)) {

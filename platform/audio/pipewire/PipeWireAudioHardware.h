@@ -41,13 +41,11 @@ namespace tembrel {
 //
 // Called on the main thread; listener blocks are posted to the main queue.
 // The daemon going away is survived: the connection retries and the taps'
-// streams are gone until the engine rebuilds them (it may do so before the
-// applications' streams are back: those of a lost tap wait for it in a silent
-// sink of ours, PipeWireHoldSink, for as long as the devices below are
-// retained). Meanwhile, however long it stays away, the sinks and the default
-// last seen stay listed, not alive, so that an outage does not look like every
-// device being unplugged and plugged in again; once it is back, one that has
-// not come back with it goes after kRetainedDevicesSeconds. kServerIsRunningProperty tells whether it answers.
+// streams are gone until the engine rebuilds them. Meanwhile, however long it
+// stays away, the sinks and the default last seen stay listed, not alive, so
+// that an outage does not look like every device being unplugged and plugged
+// in again; once it is back, one that has not come back with it goes after
+// kRetainedDevicesSeconds. kServerIsRunningProperty tells whether it answers.
 class PipeWireAudioHardware final : public AudioHardware, private PipeWireGraphObserver {
 public:
     // Connects to the user's daemon; nullptr, after one log line, when none answers.
