@@ -242,14 +242,6 @@ void PipeWireAudioHardware::nodeReady(std::uint32_t id) {
     const PipeWireGraph& graph = connection_->graph();
     const GraphNode* node = graph.node(id);
     if (!node) return;
-    // The hold sink is in: the streams that came back before it go there now.
-    if (holdSink_ && node->name() == holdSink_->name()) {
-        for (const auto& [other, stream] : graph.nodes) {
-            const std::optional<std::int32_t> pid = stream.isOutputStream() ? graph.pidOf(stream) : std::nullopt;
-            if (pid && lostTaps_.contains(*pid) && !graph.isOwn(stream) && !isTappedLocked(other)) holdLocked(stream);
-        }
-        return;
-    }
     // Our own playback stream is in: its sink goes into the metadata too, where it
     // outranks a target the session manager restores for streams of our application id.
     for (auto& [device, aggregate] : aggregates_) {
@@ -293,8 +285,6 @@ void PipeWireAudioHardware::nodeReady(std::uint32_t id) {
             return;
         }
     }
-    // One whose tap is not back yet waits for it, heard nowhere.
-    if (pid && lostTaps_.contains(*pid)) holdLocked(*node);
     releaseStrangerLocked(id);
 }
 
@@ -405,7 +395,7 @@ void PipeWireAudioHardware::connectionLost() {
     notifyLocked(kDevicesProperty);  // listed as before, but no longer alive
     // The streams die with the core; the procs stay until the engine destroys them. What
     // each stream's own device was stays, for its tap once it is back.
-    for (const auto& [id, aggregate] : aggregates_) lostTaps_.insert(aggregate.pid);
+    holdOnReturn_ = holdOnReturn_ || !aggregates_.empty();
     releaseHoldSinkLocked();
     for (const auto& [id, aggregate] : aggregates_) keepDevicesLocked(aggregate.pid, aggregate.moved);
     for (const Retired& r : retired_) keepDevicesLocked(r.pid, r.moved);
@@ -422,10 +412,7 @@ void PipeWireAudioHardware::connectionLost() {
 
 void PipeWireAudioHardware::expireRetainedDevices() {
     PipeWireLock lock(*connection_);
-    if (connection_->isConnected()) {
-        releaseHoldSinkLocked();
-        lostTaps_.clear();
-    }
+    if (connection_->isConnected()) releaseHoldSinkLocked();
     // Gone again meanwhile: they stay until it is back.
     if (!connection_->isConnected() || (retainedSinks_.empty() && !retainedDefault_)) return;
     for (const GraphNode& sink : retainedSinks_)
@@ -438,11 +425,12 @@ void PipeWireAudioHardware::expireRetainedDevices() {
 
 void PipeWireAudioHardware::connectionRestored() {
     if (!connection_) return;
-    // The tapped applications come back one by one, and their taps are made again meanwhile:
-    // their streams go to a sink of ours first, heard nowhere, until they are in their taps.
-    if (!lostTaps_.empty() && !holdSink_)
+    // The taps' applications come back one by one: the first links of their Pulse clients'
+    // streams go to a sink of ours, heard nowhere, until they are in their taps.
+    if (holdOnReturn_ && !holdSink_)
         holdSink_ = PipeWireHoldSink::create(connection_->core(),
                                              PipeWireHoldSink::kNamePrefix + Uuid::random().toString());
+    holdOnReturn_ = false;
     // The mirror is complete again: the live devices count from here on. A device the session
     // manager has not brought back yet stays listed a while; then it goes as any device would.
     notifyLocked(kServerIsRunningProperty);

@@ -204,7 +204,7 @@ private:
     void expireRetainedDevices();
     // Lets go of the hold sink; a stream still there goes where it would have gone without it.
     void releaseHoldSinkLocked();
-    // Sends a stream to the hold sink (once), if there is one.
+    // Sends a Pulse client's new stream to the hold sink (once), if there is one.
     void holdLocked(const GraphNode& node);
 
     // Properties (PipeWireAudioHardwareProperties.cpp); lock held.
@@ -323,11 +323,11 @@ private:
     // beside the mirror's until the wait after its return runs out.
     std::vector<GraphNode> retainedSinks_;
     std::optional<std::string> retainedDefault_;
-    // While the tapped applications' streams come back after a loss of the daemon: their first
-    // sink until they are in their taps (the serials sent there), until the retained devices go.
+    // While the tapped applications' streams come back after a loss of the daemon: the first
+    // sink of their Pulse clients' streams (the serials sent there), until the retained devices go.
     std::unique_ptr<PipeWireHoldSink> holdSink_;
     std::set<std::uint64_t> held_;
-    std::set<std::int32_t> lostTaps_;  // the processes whose taps were lost with the daemon
+    bool holdOnReturn_ = false;  // taps were lost with the daemon
 
     // Main thread only.
     std::shared_ptr<WorkItem> retainedExpiry_;
