@@ -4,7 +4,6 @@
 #include <set>
 
 #include "platform/core/Log.h"
-#include "platform/core/Uuid.h"
 
 namespace tembrel {
 
@@ -118,7 +117,7 @@ std::vector<const GraphNode*> PipeWireAudioHardware::sinksLocked() const {
     std::vector<const GraphNode*> sinks;
     std::set<std::string> live;
     for (const auto& [id, node] : connection_->graph().nodes) {
-        if (!node.isSink() || node.name().empty() || node.name().starts_with(PipeWireHoldSink::kNamePrefix)) continue;
+        if (!node.isSink() || node.name().empty()) continue;
         sinks.push_back(&node);
         live.insert(node.name());
     }
@@ -395,8 +394,6 @@ void PipeWireAudioHardware::connectionLost() {
     notifyLocked(kDevicesProperty);  // listed as before, but no longer alive
     // The streams die with the core; the procs stay until the engine destroys them. What
     // each stream's own device was stays, for its tap once it is back.
-    holdOnReturn_ = holdOnReturn_ || !aggregates_.empty();
-    releaseHoldSinkLocked();
     for (const auto& [id, aggregate] : aggregates_) keepDevicesLocked(aggregate.pid, aggregate.moved);
     for (const Retired& r : retired_) keepDevicesLocked(r.pid, r.moved);
     for (auto& [id, aggregate] : aggregates_) {
@@ -412,7 +409,6 @@ void PipeWireAudioHardware::connectionLost() {
 
 void PipeWireAudioHardware::expireRetainedDevices() {
     PipeWireLock lock(*connection_);
-    if (connection_->isConnected()) releaseHoldSinkLocked();
     // Gone again meanwhile: they stay until it is back.
     if (!connection_->isConnected() || (retainedSinks_.empty() && !retainedDefault_)) return;
     for (const GraphNode& sink : retainedSinks_)
@@ -425,12 +421,6 @@ void PipeWireAudioHardware::expireRetainedDevices() {
 
 void PipeWireAudioHardware::connectionRestored() {
     if (!connection_) return;
-    // The taps' applications come back one by one: the first links of their Pulse clients'
-    // streams go to a sink of ours, heard nowhere, until they are in their taps.
-    if (holdOnReturn_ && !holdSink_)
-        holdSink_ = PipeWireHoldSink::create(connection_->core(),
-                                             PipeWireHoldSink::kNamePrefix + Uuid::random().toString());
-    holdOnReturn_ = false;
     // The mirror is complete again: the live devices count from here on. A device the session
     // manager has not brought back yet stays listed a while; then it goes as any device would.
     notifyLocked(kServerIsRunningProperty);

@@ -13,7 +13,6 @@
 
 #include "platform/audio/AudioHardware.h"
 #include "platform/audio/pipewire/PipeWireConnection.h"
-#include "platform/audio/pipewire/PipeWireHoldSink.h"
 #include "platform/audio/pipewire/PipeWireLoopTimer.h"
 #include "platform/audio/pipewire/PipeWireTapStreams.h"
 #include "platform/core/RunLoop.h"
@@ -202,10 +201,6 @@ private:
     void notifyLocked(std::uint32_t selector);
     // Lets go of the devices kept from before a loss of the daemon that are not back (main thread).
     void expireRetainedDevices();
-    // Lets go of the hold sink; a stream still there goes where it would have gone without it.
-    void releaseHoldSinkLocked();
-    // Sends a Pulse client's new stream to the hold sink (once), if there is one.
-    void holdLocked(const GraphNode& node);
 
     // Properties (PipeWireAudioHardwareProperties.cpp); lock held.
     bool hasPropertyLocked(AudioObjectID object, const PropertyAddress& address) const;
@@ -323,11 +318,6 @@ private:
     // beside the mirror's until the wait after its return runs out.
     std::vector<GraphNode> retainedSinks_;
     std::optional<std::string> retainedDefault_;
-    // While the tapped applications' streams come back after a loss of the daemon: the first
-    // sink of their Pulse clients' streams (the serials sent there), until the retained devices go.
-    std::unique_ptr<PipeWireHoldSink> holdSink_;
-    std::set<std::uint64_t> held_;
-    bool holdOnReturn_ = false;  // taps were lost with the daemon
 
     // Main thread only.
     std::shared_ptr<WorkItem> retainedExpiry_;

@@ -291,10 +291,7 @@ void PipeWireAudioHardware::moveStreamLocked(Aggregate& aggregate, const GraphNo
     // The Pulse server answers a client's new stream only once it has seen it linked to a
     // sink, and plays nothing of it until then: moved before that, it would stay silent for
     // good. It is moved once that link is active (linkActive): the server has seen it then.
-    if (!handedOn && graph.isPulseStream(node) && !graph.hasActiveLinkFrom(node.id)) {
-        holdLocked(node);
-        return;
-    }
+    if (!handedOn && graph.isPulseStream(node) && !graph.hasActiveLinkFrom(node.id)) return;
     if (!handedOn) {
         if (std::optional<MetadataEntry> current = targetLocked(node.id, kTargetKey)) {
             // A target naming a node that is gone, or one of ours (a tap being replaced,
@@ -626,35 +623,10 @@ PipeWireAudioHardware::Aggregate* PipeWireAudioHardware::aggregateTargetedLocked
     return nullptr;
 }
 
-void PipeWireAudioHardware::holdLocked(const GraphNode& node) {
-    const GraphNode* hold = holdSink_ ? connection_->graph().nodeWithName(holdSink_->name()) : nullptr;
-    if (!hold || !held_.insert(node.serial).second) return;
-    writeTargetLocked(node.id, kTargetKey, kIdType, std::to_string(hold->serial));
-}
-
-void PipeWireAudioHardware::releaseHoldSinkLocked() {
-    const PipeWireGraph& graph = connection_->graph();
-    const GraphNode* hold = holdSink_ ? graph.nodeWithName(holdSink_->name()) : nullptr;
-    for (std::uint64_t serial : held_) {
-        const GraphNode* node = graph.nodeWithSerial(serial);
-        if (!hold || !node || isTappedLocked(node->id)) continue;
-        if (graph.metadataValue(node->id, kTargetKey) == std::to_string(hold->serial))
-            writeTargetLocked(node->id, kTargetKey, {}, std::nullopt);
-    }
-    held_.clear();
-    holdSink_.reset();
-}
-
 void PipeWireAudioHardware::releaseStrangerLocked(std::uint32_t id) {
     const PipeWireGraph& graph = connection_->graph();
     const GraphNode* node = graph.node(id);
     if (!node || graph.isOwn(*node)) return;
-    // The session manager restores the hold sink as a target it saw us write: only a stream we
-    // sent there stays.
-    if (const GraphNode* hold = holdSink_ ? graph.nodeWithName(holdSink_->name()) : nullptr;
-        hold && !held_.contains(node->serial) && !isTappedLocked(id) &&
-        graph.metadataValue(id, kTargetKey) == std::to_string(hold->serial))
-        writeTargetLocked(id, kTargetKey, {}, std::nullopt);
     // A stream in a tap of its own, sent into another one, goes back into its own
     // (takeBackLocked): clearing its target would leave it on a sink, untapped.
     const bool tapped = isTappedLocked(id);
