@@ -130,7 +130,8 @@ std::optional<TappedProcess> ProcessTapManager::finishTap(const PendingTap& chai
         hardware_.destroyProcessTap(chain.tap);
         return std::nullopt;
     }
-    return TappedProcess{chain.process, chain.tap, aggregate, proc, chain.request.bundleID, std::move(control), chain.deviceUID};
+    return TappedProcess{chain.process, chain.tap, aggregate, proc,
+                         chain.request.bundleID, std::move(control), chain.deviceUID};
 }
 
 void ProcessTapManager::teardownTap(std::int32_t pid) {

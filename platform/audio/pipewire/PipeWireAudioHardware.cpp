@@ -335,8 +335,8 @@ void PipeWireAudioHardware::linkAdded(std::uint32_t output, std::uint32_t input)
 void PipeWireAudioHardware::linkActive(std::uint32_t output, std::uint32_t input) {
     if (!connection_) return;
     const PipeWireGraph& graph = connection_->graph();
-    // A new stream of a tapped process that waited until its link to a sink was active (a
-    // Pulse client's) goes into its tap now.
+    // A stream of a tapped process that waited until its link to a sink was active (a Pulse
+    // client's) goes into its tap now.
     const GraphNode* sink = graph.node(input);
     if (const GraphNode* stream = graph.node(output);
         sink && sink->isSink() && stream && stream->isOutputStream() && !graph.isOwn(*stream)) {
