@@ -26,6 +26,13 @@ std::function<void()> weaklyCalled(const std::shared_ptr<AppDelegate>& delegate,
     };
 }
 
+// Only the exact text "menuBar" gives the tray.
+AppDisplayMode storedDisplayMode(const Preferences& defaults) {
+    const std::optional<std::string> stored = defaults.textValue(AppDelegate::displayModeKey);
+    return stored && appDisplayModeFromRawValue(*stored) == AppDisplayMode::menuBar ? AppDisplayMode::menuBar
+                                                                                   : AppDisplayMode::window;
+}
+
 }  // namespace
 
 std::shared_ptr<AppDelegate> AppDelegate::create(AppComponents& components) {
@@ -50,10 +57,22 @@ AppDelegate::AppDelegate(AppComponents& components)
     services_ = &components.services();
     processTapManager_ =
         components.makeProcessTapManager(masterVolumeStore_, outputDeviceStore_, services_->settings());
-    // Only the exact text "menuBar" gives the tray; nothing is stored or applied here.
-    const std::optional<std::string> stored = defaults_.textValue(displayModeKey);
-    displayMode_ = stored && appDisplayModeFromRawValue(*stored) == AppDisplayMode::menuBar ? AppDisplayMode::menuBar
-                                                                                           : AppDisplayMode::window;
+    // Nothing is stored or applied here.
+    displayMode_ = storedDisplayMode(defaults_);
+    reloading_ = defaults_.whenChangedOutside({setupCompleteKey, displayModeKey}, [this] { reloadStoredDisplay(); });
+}
+
+void AppDelegate::reloadStoredDisplay() {
+    const AppDisplayMode previous = displayMode_.value();
+    if (storedDisplayMode(defaults_) != previous) displayMode_ = storedDisplayMode(defaults_);
+    // Before the launch, the launch itself reads both keys.
+    if (!launched_ || !defaults_.boolValue(setupCompleteKey).value_or(false)) return;
+    if (!displayApplied_) {
+        // The setup was shown only because its end had not been read yet.
+        endSetup();
+    } else if (displayMode_.value() != previous) {
+        applyDisplayModeSoon();
+    }
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
@@ -79,7 +98,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     connectMenuBarIconPipeline();
 
     // Strictly a stored Boolean; anything else means the setup has not been finished.
+    launched_ = true;
     if (defaults_.boolValue(setupCompleteKey).value_or(false)) {
+        displayApplied_ = true;
         shell_.displayMode->applyDisplayMode(displayMode_.value());
     } else {
         shell_.displayMode->setActivationPolicy(ActivationPolicy::regular);
@@ -163,6 +184,10 @@ void AppDelegate::displayModeChanged(AppDisplayMode previous) {
     defaults_.setText(displayModeKey, std::string(rawValue(mode)));
     // Until the setup is complete a change is only stored; finishing the setup applies it.
     if (!defaults_.boolValue(setupCompleteKey).value_or(false)) return;
+    applyDisplayModeSoon();
+}
+
+void AppDelegate::applyDisplayModeSoon() {
     std::weak_ptr<AppDelegate> weak = shared_from_this();
     loop_.async([weak] {
         if (auto self = weak.lock()) self->shell_.displayMode->applyDisplayMode(self->displayMode_.value());
@@ -233,6 +258,11 @@ void AppDelegate::showSetupWindow(bool startAtPermissions) {
 void AppDelegate::finishSetup() {
     // Nothing ever stores false here.
     defaults_.setBool(setupCompleteKey, true);
+    endSetup();
+}
+
+void AppDelegate::endSetup() {
+    displayApplied_ = true;
     // The field keeps the window until the next showing replaces it.
     if (setupWindow_) setupWindow_->close();
     shell_.displayMode->applyDisplayMode(displayMode_.value());

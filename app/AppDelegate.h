@@ -19,7 +19,10 @@ namespace tembrel {
 // fixed order; launching starts the engine and connects the six pipelines that
 // keep the taps in step with the devices, the shortcuts and the tray icon, then
 // shows the setup or the stored display mode; terminating stops the engine in
-// a fixed order. Main thread only.
+// a fixed order. A display mode or a finished setup stored from outside (a
+// start that read the preferences before another program finished writing
+// them) is taken as the launch would have: the setup closes and the stored
+// mode applies. Main thread only.
 class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
 public:
     static constexpr const char* setupCompleteKey = "Tembrel.setupComplete";
@@ -92,6 +95,10 @@ private:
     static void applyShortcutsEnabled(AppServices& services, bool enabled);
     void refreshStatusItemImage();
     void displayModeChanged(AppDisplayMode previous);
+    void applyDisplayModeSoon();
+    // Closes the setup window and applies the display mode.
+    void endSetup();
+    void reloadStoredDisplay();
 
     // The first ten are made once by the initializer and never replaced.
     std::shared_ptr<OutputDeviceStore> outputDeviceStore_;
@@ -114,6 +121,9 @@ private:
     PassthroughSubject<Void>& didWake_;
     ShellParts shell_;
     AppServices* services_ = nullptr;  // the shared services; they outlive the delegate
+    bool launched_ = false;            // the launch has shown the setup or applied the mode
+    bool displayApplied_ = false;      // the display mode applies: the setup is complete
+    Cancellable reloading_;
 };
 
 // Runs the main queue's pending work once, then launches. The device store

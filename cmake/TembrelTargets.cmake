@@ -48,6 +48,12 @@ function(tembrel_precompile target kind)
   endif()
 endfunction()
 
+# Qt's headers cost most of the compile time of a file that includes them;
+# gcc parses them once per group of files instead of once per file.
+function(tembrel_unity target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+endfunction()
+
 # tembrel_library(<name> <dir> [QT] [PARTS subdirs...] [DEPS targets...])
 # QT runs Qt's moc and resource compiler on the library (and on its tests).
 # PARTS are folders of <dir> that build into the same library (one library
@@ -72,6 +78,7 @@ function(tembrel_library name dir)
     if(ARG_QT)
       set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
       tembrel_precompile(${name} library)
+      tembrel_unity(${name})
       # Qt's emit/signals/slots macros would clash with the reactive layer's names.
       target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
     endif()
@@ -173,6 +180,17 @@ function(tembrel_tests)
       if(uses_qt)
         set_target_properties(${exe} PROPERTIES AUTOMOC ON AUTORCC ON)
         tembrel_precompile(${exe} test)
+        if(label STREQUAL "gui" OR label STREQUAL "integration")
+          tembrel_unity(${exe})
+          # X11's macros (Bool, Status, None) break the Qt headers of the files
+          # after them in a group: a file that includes them builds alone.
+          foreach(src IN LISTS sources_${group})
+            file(STRINGS ${src} x11 REGEX "#include [<\"](X11/|.*XTestInput\\.h|.*TrayDesktop\\.h)")
+            if(x11)
+              set_source_files_properties(${src} TARGET_DIRECTORY ${exe} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+            endif()
+          endforeach()
+        endif()
       endif()
     endif()
     add_dependencies(${label}_tests ${exe})

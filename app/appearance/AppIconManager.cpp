@@ -16,7 +16,13 @@ AppIconTheme storedTheme(const Preferences& defaults) {
 }  // namespace
 
 AppIconManager::AppIconManager(Preferences& defaults, std::shared_ptr<ApplicationIcon> icon)
-    : defaults_(defaults), icon_(std::move(icon)), currentTheme_(storedTheme(defaults)) {}
+    : defaults_(defaults),
+      icon_(std::move(icon)),
+      currentTheme_(storedTheme(defaults)),
+      reloading_(defaults.whenChangedOutside({themeKey}, [this] {
+          currentTheme_ = storedTheme(defaults_);
+          applyIcon(currentTheme_.value(), false);
+      })) {}
 
 void AppIconManager::setCurrentTheme(AppIconTheme theme) {
     currentTheme_ = theme;

@@ -10,7 +10,8 @@
 namespace tembrel {
 
 // The colour theme and the application icon that goes with it. Reading the
-// stored theme at creation leaves the icon alone; the launch applies it.
+// stored theme at creation leaves the icon alone; the launch applies it. A
+// theme stored from outside is published and its icon applied.
 // Main thread only.
 class AppIconManager {
 public:
@@ -31,6 +32,7 @@ private:
     Preferences& defaults_;
     std::shared_ptr<ApplicationIcon> icon_;
     Published<AppIconTheme> currentTheme_;
+    Cancellable reloading_;
 };
 
 }  // namespace tembrel

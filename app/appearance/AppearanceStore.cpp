@@ -13,7 +13,10 @@ AppearanceMode storedMode(const Preferences& defaults) {
 
 }  // namespace
 
-AppearanceStore::AppearanceStore(Preferences& defaults) : defaults_(defaults), mode_(storedMode(defaults)) {}
+AppearanceStore::AppearanceStore(Preferences& defaults)
+    : defaults_(defaults),
+      mode_(storedMode(defaults)),
+      reloading_(defaults.whenChangedOutside({key}, [this] { mode_ = storedMode(defaults_); })) {}
 
 void AppearanceStore::setMode(AppearanceMode mode) {
     mode_ = mode;

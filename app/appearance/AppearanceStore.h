@@ -6,7 +6,8 @@
 
 namespace tembrel {
 
-// Light, dark or follow the system. Read once at creation; every assignment
+// Light, dark or follow the system. Read at creation and again when it comes
+// from outside; every assignment
 // publishes the mode and then stores it. Main thread only.
 class AppearanceStore {
 public:
@@ -20,6 +21,7 @@ public:
 private:
     Preferences& defaults_;
     Published<AppearanceMode> mode_;
+    Cancellable reloading_;
 };
 
 }  // namespace tembrel

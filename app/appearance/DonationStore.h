@@ -19,6 +19,7 @@ public:
 private:
     Preferences& defaults_;
     Published<bool> isBannerDismissed_;
+    Cancellable reloading_;  // a flag stored from outside is taken as at start
 };
 
 }  // namespace tembrel

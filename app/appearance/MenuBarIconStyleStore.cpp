@@ -14,7 +14,9 @@ MenuBarIconStyle storedStyle(const Preferences& defaults) {
 }  // namespace
 
 MenuBarIconStyleStore::MenuBarIconStyleStore(Preferences& defaults)
-    : defaults_(defaults), style_(storedStyle(defaults)) {}
+    : defaults_(defaults),
+      style_(storedStyle(defaults)),
+      reloading_(defaults.whenChangedOutside({key}, [this] { style_ = storedStyle(defaults_); })) {}
 
 void MenuBarIconStyleStore::setStyle(MenuBarIconStyle style) {
     style_ = style;

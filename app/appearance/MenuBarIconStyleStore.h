@@ -6,7 +6,7 @@
 
 namespace tembrel {
 
-// The tray icon's style. Read once at creation; every assignment publishes the
+// The tray icon's style. Read at creation and again when it comes from outside; every assignment publishes the
 // style and then stores it. Main thread only.
 class MenuBarIconStyleStore {
 public:
@@ -20,6 +20,7 @@ public:
 private:
     Preferences& defaults_;
     Published<MenuBarIconStyle> style_;
+    Cancellable reloading_;
 };
 
 }  // namespace tembrel

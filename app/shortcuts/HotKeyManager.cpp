@@ -29,7 +29,12 @@ const ShortcutCombos& HotKeyManager::defaultCombos() {
 }
 
 HotKeyManager::HotKeyManager(Preferences& defaults, std::shared_ptr<HotKeyService> service)
-    : defaults_(defaults), service_(std::move(service)) {
+    : defaults_(defaults),
+      service_(std::move(service)),
+      reloading_(defaults.whenChangedOutside({key}, [this] {
+          load();
+          if (isEnabled_) registerAll();
+      })) {
     load();
 }
 

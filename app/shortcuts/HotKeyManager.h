@@ -16,7 +16,8 @@ namespace tembrel {
 
 // Binds each ShortcutAction to a KeyCombo, stores the bindings under
 // "Tembrel.shortcuts", registers them as global hot keys while enabled and
-// runs onAction when one is pressed. Main thread only.
+// runs onAction when one is pressed. Bindings stored from outside are loaded
+// and registered as at creation. Main thread only.
 class HotKeyManager {
 public:
     static constexpr const char* key = "Tembrel.shortcuts";
@@ -74,6 +75,7 @@ private:
     bool isEnabled_ = false;
     Preferences& defaults_;
     std::shared_ptr<HotKeyService> service_;
+    Cancellable reloading_;
 };
 
 }  // namespace tembrel

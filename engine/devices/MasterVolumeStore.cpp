@@ -22,7 +22,8 @@ MasterVolumeStore::MasterVolumeStore(std::shared_ptr<OutputDeviceStore> outputDe
     : realtimeGain_(std::make_shared<RealtimeGain>()),
       outputDeviceStore_(std::move(outputDeviceStore)),
       hardware_(hardware),
-      defaults_(defaults) {
+      defaults_(defaults),
+      reloading_(defaults.whenChangedOutside({gainKey}, [this] { assignGain(storedGain(defaults_)); })) {
     assignGain(storedGain(defaults_));
     writeCell();
 }

@@ -11,7 +11,8 @@
 namespace tembrel {
 
 // The software output volume (0…1.5) and mute. Mirrors the effective gain
-// (0 while muted) into the master gain cell every tap reads. Main thread only.
+// (0 while muted) into the master gain cell every tap reads. The stored gain
+// is read at creation and again when it comes from outside. Main thread only.
 class MasterVolumeStore : public std::enable_shared_from_this<MasterVolumeStore> {
 public:
     static constexpr float step = 0.0625f;  // one media-key step, 1/16
@@ -52,6 +53,7 @@ private:
     std::shared_ptr<OutputDeviceStore> outputDeviceStore_;
     AudioHardware& hardware_;
     Preferences& defaults_;
+    Cancellable reloading_;  // a gain stored from outside is taken as at start
 };
 
 }  // namespace tembrel

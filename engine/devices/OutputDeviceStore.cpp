@@ -36,7 +36,20 @@ OutputDeviceStore::OutputDeviceStore(AudioHardware& hardware, Preferences& defau
       defaultDeviceUID_(defaults.stringForKey(defaultKey)),
       nicknames_(storedNicknames(defaults)),
       audioServerRunning_(readServerIsRunning(hardware)),
-      autoSwitchToBluetooth_(defaults.boolValue(autoSwitchKey).value_or(true)) {}
+      autoSwitchToBluetooth_(defaults.boolValue(autoSwitchKey).value_or(true)),
+      reloading_(defaults.whenChangedOutside({selectionKey, defaultKey, nicknamesKey, autoSwitchKey},
+                                             [this] { reloadStored(); })) {}
+
+void OutputDeviceStore::reloadStored() {
+    // A selection published again would move the taps again.
+    auto takeChanged = [](auto& property, auto stored) {
+        if (property.value() != stored) property = std::move(stored);
+    };
+    takeChanged(selectedDeviceUID_, defaults_.stringForKey(selectionKey));
+    takeChanged(defaultDeviceUID_, defaults_.stringForKey(defaultKey));
+    takeChanged(autoSwitchToBluetooth_, defaults_.boolValue(autoSwitchKey).value_or(true));
+    if (auto stored = storedNicknames(defaults_); stored != nicknames_.value()) applyNicknames(std::move(stored));
+}
 
 std::shared_ptr<OutputDeviceStore> OutputDeviceStore::create(AudioHardware& hardware, Preferences& defaults,
                                                              RunLoop& loop) {
@@ -218,18 +231,22 @@ void OutputDeviceStore::setNickname(std::optional<std::string> name, const std::
         nicknames[uid] = *name;
     else
         nicknames.erase(uid);
-    nicknames_ = nicknames;
 
     PreferenceDictionary stored;
     for (const auto& [key, value] : nicknames)
         stored.insert_or_assign(makeValidUtf8(key), PreferenceValue(makeValidUtf8(value)));
+    applyNicknames(std::move(nicknames));
     defaults_.setDictionary(nicknamesKey, std::move(stored));
+}
 
+void OutputDeviceStore::applyNicknames(std::map<std::string, std::string> nicknames) {
+    nicknames_ = std::move(nicknames);
     // Renamed in place: no new enumeration, none of the list rules.
+    const auto& names = nicknames_.value();
     std::vector<OutputDevice> devices = availableDevices_.value();
     for (OutputDevice& d : devices) {
-        auto nickname = nicknames.find(d.uid);
-        d.name = nickname != nicknames.end() ? nickname->second : d.systemName;
+        auto nickname = names.find(d.uid);
+        d.name = nickname != names.end() ? nickname->second : d.systemName;
     }
     publishSorted(std::move(devices));
 }

@@ -83,6 +83,10 @@ private:
     // Sorts by name and publishes.
     void publishSorted(std::vector<OutputDevice> devices);
     void persistUID(const char* key, const std::optional<std::string>& uid);
+    // Publishes the nicknames and renames the listed devices in place.
+    void applyNicknames(std::map<std::string, std::string> nicknames);
+    // What is stored now, as at creation; only what differs is published.
+    void reloadStored();
     std::optional<std::string> targetUID() const;
 
     AudioHardware& hardware_;
@@ -103,6 +107,7 @@ private:
     Published<bool> autoSwitchToBluetooth_;
     bool hasEstablishedDeviceBaseline_ = false;
     std::shared_ptr<WorkItem> pendingVerifyWorkItem_;
+    Cancellable reloading_;  // keys stored from outside are taken as at creation
 };
 
 }  // namespace tembrel

@@ -8,15 +8,23 @@
 namespace tembrel {
 
 AppAudioPrefsStore::AppAudioPrefsStore(Preferences& defaults) : defaults_(defaults) {
+    if (!load()) migrateLegacyPrefs();
+}
+
+bool AppAudioPrefsStore::load() {
     if (auto data = defaults_.dataValue(prefsKey)) {
         if (auto document = decodeJsonData(*data)) {
             if (auto decoded = decodeAppPrefs(*document)) {
                 prefs_ = std::move(*decoded);
-                return;
+                return true;
             }
         }
     }
-    migrateLegacyPrefs();
+    return false;
+}
+
+void AppAudioPrefsStore::reload() {
+    if (!load()) prefs_.clear();
 }
 
 AppAudioPref AppAudioPrefsStore::pref(const std::optional<std::string>& bundleID) const {

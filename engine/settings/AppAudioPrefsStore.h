@@ -20,6 +20,9 @@ public:
 
     // Reads the stored document, or builds it once from the older keys.
     explicit AppAudioPrefsStore(Preferences& defaults);
+    // Reads the stored document again (one stored from outside); none, or one
+    // that cannot be read, is no entry.
+    void reload();
 
     // Ids are taken as valid UTF-8 (ill-formed bytes read as U+FFFD), as the
     // workspace gives them, so that every entry can be stored.
@@ -33,6 +36,7 @@ public:
     const std::map<std::string, AppAudioPref>& prefs() const { return prefs_; }
 
 private:
+    bool load();
     void migrateLegacyPrefs();
 
     Preferences& defaults_;

@@ -15,11 +15,19 @@ float storedDuckLevel(const Preferences& defaults) {
 
 AppSettings::AppSettings(Preferences& defaults)
     : defaults_(defaults),
-      autoDuckEnabled_(defaults.boolValue(autoDuckKey).value_or(false)),
-      duckLevel_(storedDuckLevel(defaults)),
-      showSoundControls_(defaults.boolValue(showSoundControlsKey).value_or(true)),
-      scrollToAdjust_(defaults.boolValue(scrollToAdjustKey).value_or(false)),
-      shortcutsEnabled_(defaults.boolValue(shortcutsEnabledKey).value_or(true)) {}
+      reloading_(defaults.whenChangedOutside(
+          {autoDuckKey, duckLevelKey, showSoundControlsKey, scrollToAdjustKey, shortcutsEnabledKey},
+          [this] { reload(); })) {
+    reload();
+}
+
+void AppSettings::reload() {
+    autoDuckEnabled_ = defaults_.boolValue(autoDuckKey).value_or(false);
+    duckLevel_ = storedDuckLevel(defaults_);
+    showSoundControls_ = defaults_.boolValue(showSoundControlsKey).value_or(true);
+    scrollToAdjust_ = defaults_.boolValue(scrollToAdjustKey).value_or(false);
+    shortcutsEnabled_ = defaults_.boolValue(shortcutsEnabledKey).value_or(true);
+}
 
 void AppSettings::assign(Published<bool>& property, const char* key, bool value) {
     property = value;

@@ -5,8 +5,9 @@
 
 namespace tembrel {
 
-// The feature switches several parts of the program read. Each is read once
-// at creation and stored again on every assignment. Main thread only.
+// The feature switches several parts of the program read. Each is read at
+// creation and again when it comes from outside, and stored again on every
+// assignment. Main thread only.
 class AppSettings {
 public:
     static constexpr const char* autoDuckKey = "Tembrel.autoDuck";
@@ -37,6 +38,7 @@ public:
 
 private:
     void assign(Published<bool>& property, const char* key, bool value);
+    void reload();
 
     Preferences& defaults_;
     Published<bool> autoDuckEnabled_;
@@ -44,6 +46,7 @@ private:
     Published<bool> showSoundControls_;
     Published<bool> scrollToAdjust_;
     Published<bool> shortcutsEnabled_;
+    Cancellable reloading_;
 };
 
 }  // namespace tembrel

@@ -7,13 +7,24 @@
 
 namespace tembrel {
 
-PresetStore::PresetStore(Preferences& defaults) : defaults_(defaults) {
-    if (auto data = defaults_.dataValue(key)) {
+namespace {
+
+// A list that cannot be read is no list: the next save writes a new one.
+std::vector<Preset> storedPresets(const Preferences& defaults) {
+    if (auto data = defaults.dataValue(PresetStore::key)) {
         if (auto document = decodeJsonData(*data)) {
-            if (auto decoded = decodePresets(*document)) presets_ = std::move(*decoded);
+            if (auto decoded = decodePresets(*document)) return std::move(*decoded);
         }
     }
+    return {};
 }
+
+}  // namespace
+
+PresetStore::PresetStore(Preferences& defaults)
+    : defaults_(defaults),
+      presets_(storedPresets(defaults)),
+      reloading_(defaults.whenChangedOutside({key}, [this] { presets_ = storedPresets(defaults_); })) {}
 
 void PresetStore::save(const std::string& name, const PresetLevels& levels, std::optional<float> outputVolume) {
     std::string finalName = trimmingWhitespaceAndNewlines(makeValidUtf8(name));

@@ -12,7 +12,8 @@
 namespace tembrel {
 
 // Named sets of per-application levels, stored as JSON; the active preset is
-// kept for this run only. Main thread only.
+// kept for this run only. The list is read at creation and again when it
+// comes from outside. Main thread only.
 class PresetStore {
 public:
     static constexpr const char* key = "Tembrel.presets";
@@ -37,6 +38,7 @@ private:
     UnstorableLog unstorable_;
     Published<std::vector<Preset>> presets_;
     Published<std::optional<Uuid>> activePresetID_;
+    Cancellable reloading_;
 };
 
 }  // namespace tembrel

@@ -38,8 +38,27 @@ ProcessTapManager::ProcessTapManager(std::shared_ptr<MasterVolumeStore> masterVo
       hardware_(hardware),
       workspace_(workspace),
       loop_(loop),
-      names_(workspace, std::move(responsibility)) {
+      names_(workspace, std::move(responsibility)),
+      reloading_(defaults.whenChangedOutside({AppAudioPrefsStore::prefsKey, pinnedKey, orderKey}, [this] {
+          // On the loop's next turn: the taps are not remade from inside a write of the preferences.
+          loop_.async([weak = weak_from_this()] {
+              if (auto self = weak.lock()) self->reloadStored();
+          });
+      })) {
     cleanStoredLists();
+}
+
+void ProcessTapManager::reloadStored() {
+    prefsStore_.reload();
+    // Before the start nothing is tapped, and the start reads what is stored.
+    if (!refreshTimer_) return;
+    for (auto& [pid, tap] : taps_) applyPref(*tap.control, prefsStore_.pref(tap.bundleID));
+    // Rows, drawer and order are built from what is stored; a tap whose
+    // application now has another device is made again there.
+    if (tapsOnTheirDevices())
+        refreshProcesses();
+    else
+        rebuildAllTaps();
 }
 
 ProcessTapManager::~ProcessTapManager() {

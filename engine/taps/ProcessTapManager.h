@@ -135,6 +135,9 @@ private:
                       ResponsibilityFunction responsibility);
 
     void cleanStoredLists();
+    // Settings or lists stored from outside: the taps and rows take them as at start.
+    void reloadStored();
+    static void applyPref(TapControl& control, const AppAudioPref& pref);
     // The audio server went away (its taps died: they go now) or is back (they are made again).
     void audioServerChanged(bool running);
     void recoverDeadTaps();
@@ -196,6 +199,7 @@ private:
     Workspace& workspace_;
     RunLoop& loop_;
     HelperNameResolver names_;
+    Cancellable reloading_;
 };
 
 }  // namespace tembrel

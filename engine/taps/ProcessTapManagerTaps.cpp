@@ -106,6 +106,13 @@ bool ProcessTapManager::tapsOnTheirDevices() const {
     });
 }
 
+void ProcessTapManager::applyPref(TapControl& control, const AppAudioPref& pref) {
+    control.gain.store(pref.volume, std::memory_order_relaxed);
+    control.isMuted.store(pref.isMuted, std::memory_order_relaxed);
+    const AppEQ eq = sanitizedEQ(pref.eq);
+    control.updateEQ(eq.bass, eq.treble, eq.voice);
+}
+
 std::optional<TappedProcess> ProcessTapManager::finishTap(const PendingTap& chain) {
     const AudioObjectID aggregate = chain.aggregate;
     double rate = 0;
@@ -113,10 +120,7 @@ std::optional<TappedProcess> ProcessTapManager::finishTap(const PendingTap& chai
         rate = kFallbackSampleRate;
 
     auto control = std::make_shared<TapControl>(rate);
-    control->gain.store(chain.pref.volume, std::memory_order_relaxed);
-    control->isMuted.store(chain.pref.isMuted, std::memory_order_relaxed);
-    const AppEQ eq = sanitizedEQ(chain.pref.eq);
-    control->updateEQ(eq.bass, eq.treble, eq.voice);
+    applyPref(*control, chain.pref);
 
     AudioDeviceIOProcID proc = kNoIOProc;
     const AudioStatus created =

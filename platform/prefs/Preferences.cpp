@@ -487,6 +487,35 @@ void Preferences::scheduleWrite(Duration delay, Pending kind) {
 }
 
 Preferences::Attempt Preferences::writePending(Duration lockWait, bool atExit) {
+    const Attempt attempt = writeOrReread(lockWait, atExit);
+    // Told once the file and memory agree (a listener may set keys itself),
+    // and not at exit, when nothing is left to follow them.
+    if (!outsideKeys_.empty() && !atExit) {
+        const std::set<std::string> keys = std::move(outsideKeys_);
+        outsideKeys_.clear();
+        outsideChanges_.send(keys);
+    }
+    return attempt;
+}
+
+Cancellable Preferences::whenChangedOutside(std::vector<std::string> keys, std::function<void()> reload) const {
+    return outsideChanges_.sink([keys = std::move(keys), reload = std::move(reload)](const std::set<std::string>& changed) {
+        if (std::any_of(keys.begin(), keys.end(), [&](const std::string& key) { return changed.contains(key); }))
+            reload();
+    });
+}
+
+void Preferences::noteOutsideChanges(const PreferenceDictionary& before) {
+    // Keys changed here kept their values in the merge, so they never count.
+    for (const auto& [key, value] : values_) {
+        const auto it = before.find(key);
+        if (it == before.end() || it->second != value) outsideKeys_.insert(key);
+    }
+    for (const auto& [key, value] : before)
+        if (values_.find(key) == values_.end()) outsideKeys_.insert(key);
+}
+
+Preferences::Attempt Preferences::writeOrReread(Duration lockWait, bool atExit) {
     if (changedKeys_.empty() && !rereadDue_) return Attempt::done;
     if (!file_ || !writable_) return Attempt::never;
 
@@ -530,7 +559,8 @@ Preferences::Attempt Preferences::writePending(Duration lockWait, bool atExit) {
             else if (const auto old = merged.find(key); old != merged.end())
                 merged.erase(old);
         }
-        values_ = std::move(merged);
+        std::swap(values_, merged);
+        noteOutsideChanges(merged);
     }
     const bool same = disk.values ? values_ == *disk.values : values_.empty();
     if (same && !disk.mustWrite) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/PassthroughSubject.h"
 #include "platform/core/RunLoop.h"
 #include "platform/prefs/FileLock.h"
 #include "platform/prefs/FileStamp.h"
@@ -84,6 +86,14 @@ inline constexpr int rereadLooks = 4;
 // read. Our own temporary files left by a process killed mid-write are removed
 // when a persisted domain opens.
 //
+// Keys another process changed reach memory when the document is read again:
+// at a write, and at the start's later re-read of a document that was still
+// changing after the start's looks. Each time memory takes a value it did not
+// hold, outsideChanges() sends those keys once the write is done, so that
+// whoever read a key at start can take its stored value again: never a key
+// changed here and not yet written (that change stays), and nothing from a
+// write at exit (flush, the destructor), when no one is left to follow.
+//
 // Two kinds of read:
 // - Strict: boolValue ... dictionaryValue answer only when the key holds that
 //   kind of value, else nullopt.
@@ -157,6 +167,11 @@ public:
 
     void remove(std::string_view key);
 
+    // The keys whose values came from outside at a re-read (see above).
+    Publisher<std::set<std::string>> outsideChanges() const { return outsideChanges_.publisher(); }
+    // Calls `reload` when any of the keys came from outside, once per re-read.
+    [[nodiscard]] Cancellable whenChangedOutside(std::vector<std::string> keys, std::function<void()> reload) const;
+
 private:
     struct DiskState;
     // How an attempt to write (or to read again) ended.
@@ -182,6 +197,8 @@ private:
     void load();
     Attempt readDocument(DiskState& state, bool waitInPlace);
     Attempt writePending(Duration lockWait, bool atExit = false);
+    Attempt writeOrReread(Duration lockWait, bool atExit);
+    void noteOutsideChanges(const PreferenceDictionary& before);
     Attempt writeAtExit();
     void scheduleWrite(Duration delay, Pending kind);
     void reportLeftOut(const std::vector<std::string>& keys);
@@ -208,6 +225,8 @@ private:
     bool lockBusyLogged_ = false;  // the lock was busy at the last try; logged once until it is taken
     bool unwrittenReported_ = false;  // the exit line was logged and nothing changed since
     std::set<std::string, std::less<>> reportedKeys_;
+    std::set<std::string> outsideKeys_;  // taken from outside at a re-read, not yet sent
+    PassthroughSubject<std::set<std::string>> outsideChanges_;
 };
 
 }  // namespace tembrel

@@ -4,7 +4,7 @@
 #include "support/QtApplication.h"
 #include "tests/app/DelegateRig.h"
 
-namespace tembrel {
+namespace tembrel::setup_display_modes {
 namespace {
 
 // The desktop as the display modes see it, reduced to what these tests read:
@@ -162,4 +162,4 @@ TEST_F(SetupInTrayMode, OpeningTheShortcutsWindowClosesTheOpenPopoverFirst) {
 }
 
 }  // namespace
-}  // namespace tembrel
+}  // namespace tembrel::setup_display_modes

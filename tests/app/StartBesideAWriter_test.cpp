@@ -1,5 +1,6 @@
 // Starting while another program rewrites preferences.json in place: the start
-// waits for the whole document, so the stored choices apply from the first moment.
+// waits for the whole document, so the stored choices apply from the first moment;
+// a document completed only after the start's looks applies once it is whole.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "engine/devices/MasterVolumeStore.h"
+#include "support/SlowWriter.h"
 #include "support/TemporaryDirectory.h"
 #include "support/TextFiles.h"
 #include "tests/app/DelegateRig.h"
@@ -77,6 +79,30 @@ TEST_F(StartBesideAWriter, ADocumentCompleted30msAfterTheFirstReadIsWhatTheStore
     ::close(events);
     EXPECT_TRUE(appliedTheStoredSettings(rig));
     EXPECT_EQ(test::readText(file), storedDocument) << "nothing set aside or written over it";
+}
+
+TEST_F(StartBesideAWriter, ADocumentCompletedAfterTheStartsLooksAppliesOnceItIsWhole) {
+    const std::string whole = R"({"Tembrel.setupComplete": true, "Tembrel.masterGain": 0.4, )"
+                              R"("Tembrel.displayMode": "menuBar", "Tembrel.autoDuck": true})";
+    const auto startedAt = std::chrono::steady_clock::now();
+    test::SlowWriter writer(file, whole);
+    DelegateRig rig(folder.path());
+    rig.launch();
+    const auto& entries = rig.journal->entries();
+    auto shown = [&](const std::string& entry) { return std::find(entries.begin(), entries.end(), entry) != entries.end(); };
+    // Still half a document when the start's looks ended: it started on defaults.
+    ASSERT_TRUE(shown("setupWindow 1.show"));
+    ASSERT_EQ(rig.delegate->masterVolumeStore()->gain().value(), 1.0f);
+
+    std::this_thread::sleep_until(startedAt + 600ms);
+    writer.finish();
+    rig.vt.advance(1.5);
+    EXPECT_TRUE(shown("setupWindow 1.close")) << "the setup had been finished";
+    EXPECT_TRUE(shown("displayMode.apply menuBar"));
+    EXPECT_EQ(rig.delegate->displayMode().value(), AppDisplayMode::menuBar);
+    EXPECT_EQ(rig.delegate->masterVolumeStore()->gain().value(), 0.4f);
+    EXPECT_TRUE(rig.delegate->services().settings().autoDuckEnabled().value());
+    EXPECT_EQ(test::readText(file), whole) << "nothing set aside or written over it";
 }
 
 TEST_F(StartBesideAWriter, EveryStartBesideAWriterRewritingInALoopAppliesTheStoredSettings) {

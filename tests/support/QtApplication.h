@@ -34,6 +34,14 @@ inline QApplication& qtApplication() {
     return *app;
 }
 
+// A few turns of Qt's event loop: what was posted, and what that posted.
+inline void runTurns() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
 // Finishes the widget's fades and lays it out as it will next be shown.
 inline void settle(QWidget& widget) {
     for (QAbstractAnimation* a : widget.findChildren<QAbstractAnimation*>())

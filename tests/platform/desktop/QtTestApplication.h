@@ -5,16 +5,9 @@
 #include <QTimer>
 #include <functional>
 
-namespace tembrel::test {
+#include "support/QtApplication.h"
 
-// The one QApplication of a test program, made on first use and kept.
-inline QApplication& qtApplication() {
-    static int argc = 1;
-    static char name[] = "tembrel-test";
-    static char* argv[] = {name, nullptr};
-    static auto* application = new QApplication(argc, argv);
-    return *application;
-}
+namespace tembrel::test {
 
 // Runs Qt's event loop until done() holds, or until the limit (a guard
 // against a hang, not a wait) has passed. Returns whether done() held.

@@ -3,13 +3,17 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/prefs/Preferences.h"
 #include "support/FileSizeLimit.h"
+#include "support/SlowWriter.h"
 #include "support/TemporaryDirectory.h"
 #include "support/TextFiles.h"
 #include "support/VirtualTime.h"
@@ -211,6 +215,60 @@ TEST_F(PreferencesSharing, AFileCaughtHalfRewrittenIsReadAgainBeforeItIsSetAside
         vt_.advance(1.5);
         EXPECT_EQ(reopened().boolValue("Tembrel.autoDuck"), false);
         EXPECT_EQ(reopened().integerValue("Tembrel.openCount"), c.setAside ? std::nullopt : std::optional<std::int64_t>(3));
+    }
+}
+
+TEST_F(PreferencesSharing, ValuesThatComeFromOutsideAreToldKeyByKeyAndKeysChangedHereStay) {
+    const std::string stored =
+        R"({"Tembrel.setupComplete": true, "Tembrel.masterGain": 0.4, "Tembrel.displayMode": "menuBar"})";
+    struct Case {
+        const char* name;
+        bool lateStart;  // the start finds the document still being written past its looks
+    };
+    for (const Case c : {Case{"a later re-read of the start", true}, Case{"a write after a hand edit", false}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_.path());
+        fs::create_directories(dir_.path());
+        std::optional<test::SlowWriter> writer;
+        if (c.lateStart)
+            writer.emplace(file(), stored);
+        else
+            writeText(file(), R"({"Tembrel.displayMode": "window", "Tembrel.autoDuck": true})");
+        auto prefs = open(Writes::nextTurn);
+        std::vector<std::set<std::string>> told;
+        const Cancellable listening = prefs->outsideChanges().sink([&](const std::set<std::string>& keys) {
+            // Told after memory took the values in.
+            EXPECT_EQ(prefs->realValue("Tembrel.masterGain"), 0.4);
+            told.push_back(keys);
+        });
+        int reloads = 0;
+        const Cancellable reloading = prefs->whenChangedOutside({"Tembrel.setupComplete", "Other.key"}, [&] { ++reloads; });
+        if (c.lateStart) {
+            EXPECT_FALSE(prefs->contains("Tembrel.setupComplete")) << "the start ended on the half document";
+        } else {
+            vt_.runUntilIdle();
+            writeText(file(), stored);
+        }
+        // Changed here while the other program writes: this value stays.
+        prefs->setText("Tembrel.displayMode", "window");
+        if (writer) writer->finish();
+        vt_.advance(1.5);
+
+        ASSERT_EQ(told.size(), 1u);
+        const std::set<std::string> fromOutside = c.lateStart
+            ? std::set<std::string>{"Tembrel.setupComplete", "Tembrel.masterGain"}
+            : std::set<std::string>{"Tembrel.setupComplete", "Tembrel.masterGain", "Tembrel.autoDuck"};
+        EXPECT_EQ(told[0], fromOutside);
+        EXPECT_EQ(reloads, 1);
+        EXPECT_EQ(prefs->boolValue("Tembrel.setupComplete"), true);
+        EXPECT_EQ(prefs->textValue("Tembrel.displayMode"), "window");
+        const Preferences onDisk = reopened();
+        EXPECT_EQ(onDisk.textValue("Tembrel.displayMode"), "window") << "the change made here is written";
+        EXPECT_EQ(onDisk.realValue("Tembrel.masterGain"), 0.4);
+        // Nothing more comes while nobody else writes.
+        prefs->setBool("Tembrel.autoDuck", false);
+        vt_.advance(1.5);
+        EXPECT_EQ(told.size(), 1u);
     }
 }
 

@@ -29,20 +29,13 @@ const std::string longDeviceName = "Family 17h/19h HD Audio Controller Analog St
 const std::string longPresetName = std::string("Late evening with the windows open, the kettle on and ") +
                                    "the neighbours asleep upstairs (the quiet mix)";
 
-void runTurns() {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
-
-struct Case {
+struct LongNamesCase {
     bool popover;
     AppearanceMode mode;
     const char* name;
 };
 
-class LongNames : public ::testing::TestWithParam<Case> {
+class LongNames : public ::testing::TestWithParam<LongNamesCase> {
 protected:
     void SetUp() override {
         test::qtApplication();
@@ -72,7 +65,7 @@ void expectInside(const QWidget& w, const QScrollArea& scroll, const char* what)
 }
 
 TEST_P(LongNames, ColumnKeepsTheViewsWidthWithAnOpenRow) {
-    const Case& c = GetParam();
+    const LongNamesCase& c = GetParam();
     std::unique_ptr<QWidget> view;
     MixerColumn* column = nullptr;
     QScrollArea* scroll = nullptr;
@@ -97,7 +90,7 @@ TEST_P(LongNames, ColumnKeepsTheViewsWidthWithAnOpenRow) {
     ASSERT_NE(browser, nullptr);
     browser->expandButton()->click();
     finishFades(view.get());
-    runTurns();
+    test::runTurns();
     ASSERT_TRUE(browser->optionsBlock()->isVisible());
     EXPECT_EQ(column->outputSection()->deviceMenu()->label(), QString::fromStdString(longDeviceName));
     EXPECT_EQ(column->listSection()->presetsMenu()->title(), QString::fromStdString(longPresetName));
@@ -119,10 +112,10 @@ TEST_P(LongNames, ColumnKeepsTheViewsWidthWithAnOpenRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PopoverAndWindow, LongNames,
-                         ::testing::Values(Case{true, AppearanceMode::light, "popover-light"},
-                                           Case{true, AppearanceMode::dark, "popover-dark"},
-                                           Case{false, AppearanceMode::light, "window-light"},
-                                           Case{false, AppearanceMode::dark, "window-dark"}),
+                         ::testing::Values(LongNamesCase{true, AppearanceMode::light, "popover-light"},
+                                           LongNamesCase{true, AppearanceMode::dark, "popover-dark"},
+                                           LongNamesCase{false, AppearanceMode::light, "window-light"},
+                                           LongNamesCase{false, AppearanceMode::dark, "window-dark"}),
                          [](const auto& param) {
                              std::string n = param.param.name;
                              std::erase(n, '-');

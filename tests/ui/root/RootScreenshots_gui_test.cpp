@@ -44,13 +44,6 @@ const Look looks[] = {
     {AppIconTheme::red, AppearanceMode::dark, ColorScheme::dark, "red-dark"},
 };
 
-void runTurns() {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
-
 // Finishes the visualizer's easing so the picture shows the level itself.
 void finishAnimations(QWidget& w) {
     for (QAbstractAnimation* a : w.findChildren<QAbstractAnimation*>())
@@ -90,7 +83,7 @@ TEST_P(RootScreenshots, Window) {
     view.show();
     rig.play(0.7f);
     finishAnimations(view);
-    runTurns();
+    test::runTurns();
     EXPECT_EQ(view.effectiveColorScheme(), l.scheme);
     EXPECT_EQ(view.column()->listSection()->rows().size(), 3u);
     ASSERT_NE(view.column()->banner(), nullptr);
@@ -105,10 +98,10 @@ TEST_P(RootScreenshots, Window) {
 
     // The banner dismissed: the column holds two cards.
     view.column()->banner()->closeButton()->click();
-    runTurns();
+    test::runTurns();
     EXPECT_EQ(view.column()->banner(), nullptr);
     view.resize(MainWindowView::idealWidth, MainWindowView::idealHeight);
-    runTurns();
+    test::runTurns();
     // Two cards fit the window: no scroll indicator.
     EXPECT_FALSE(view.scrollArea()->verticalScrollBar()->isVisible());
     saveAsShown(view, std::string("window-banner-dismissed-") + l.name);
@@ -121,11 +114,11 @@ TEST_P(RootScreenshots, Popover) {
     MenuBarView view(rig.inputs(), {640, [&](double h) { reports.push_back(h); }, [] {}});
     view.resize(MenuBarView::popoverWidth, 640);
     view.show();
-    runTurns();
+    test::runTurns();
     ASSERT_FALSE(reports.empty());
     // The popover takes the reported height, as the shell would make it.
     view.resize(MenuBarView::popoverWidth, static_cast<int>(std::ceil(reports.back())));
-    runTurns();
+    test::runTurns();
     EXPECT_EQ(view.effectiveColorScheme(), l.scheme);
     EXPECT_EQ(view.header()->toggle()->label().text, "Switch to Window");
     EXPECT_EQ(view.scrollArea()->verticalScrollBar()->maximum(), 0);
@@ -133,10 +126,10 @@ TEST_P(RootScreenshots, Popover) {
     saveAsShown(view, std::string("popover-") + l.name);
 
     view.column()->banner()->closeButton()->click();
-    runTurns();
+    test::runTurns();
     EXPECT_EQ(view.column()->banner(), nullptr);
     view.resize(MenuBarView::popoverWidth, static_cast<int>(std::ceil(reports.back())));
-    runTurns();
+    test::runTurns();
     EXPECT_EQ(view.scrollArea()->verticalScrollBar()->maximum(), 0);
     saveAsShown(view, std::string("popover-banner-dismissed-") + l.name);
 }
@@ -151,19 +144,19 @@ TEST_P(RootScreenshots, OutputCardAfterThreeOpeningsWithItsMenu) {
     MenuBarView view(rig.inputs(), {640, nullptr, [] {}});
     view.resize(MenuBarView::popoverWidth, 640);
     view.show();
-    runTurns();
+    test::runTurns();
     OutputVolumeSection* card = view.column()->outputSection();
     ASSERT_FALSE(card->infoButton()->isHidden());
     EXPECT_FALSE(card->hintShown());
     EXPECT_EQ(card->deviceMenu()->label(), "Wireless Headphones");
     view.resize(MenuBarView::popoverWidth, static_cast<int>(std::ceil(view.preferredHeight())));
-    runTurns();
+    test::runTurns();
     saveAsShown(view, std::string("popover-info-button-") + l.name);
 
     card->infoButton()->click();
-    runTurns();
+    test::runTurns();
     view.resize(MenuBarView::popoverWidth, static_cast<int>(std::ceil(view.preferredHeight())));
-    runTurns();
+    test::runTurns();
     EXPECT_TRUE(card->hintShown());
     saveAsShown(view, std::string("popover-info-open-") + l.name);
 

@@ -41,13 +41,6 @@ namespace {
 int accentPixels(const QImage& image, const QColor& accent) { return test::pixelsNear(image, accent); }
 
 // Runs the turns the views deferred (their measurements).
-void runTurns() {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
-
 struct RootFixture : ::testing::Test {
     RootFixture() { test::qtApplication(); }
     test::RootRig rig;
@@ -58,7 +51,7 @@ struct RootFixture : ::testing::Test {
         if (!browser) return nullptr;
         browser->expandButton()->click();
         finishFades(&view);
-        runTurns();
+        test::runTurns();
         return browser;
     }
     // The browser's row as the manager publishes it.
@@ -83,7 +76,7 @@ TEST_F(RootFixture, CardsStandAtTheDesignedGaps) {
     MenuBarView popover(rig.inputs(), {640, nullptr, [] {}});
     popover.resize(360, 640);
     popover.show();
-    runTurns();
+    test::runTurns();
     struct Case {
         const char* name;
         MixerColumn* column;
@@ -143,7 +136,7 @@ TEST_F(RootFixture, WindowHoldsTheCardsAndTheBannerUntilDismissed) {
     EXPECT_FLOAT_EQ(view.visualizer()->level(), rig.levels->level().value());
 
     view.column()->banner()->closeButton()->click();
-    runTurns();
+    test::runTurns();
     EXPECT_EQ(view.column()->banner(), nullptr);
     EXPECT_TRUE(rig.donation->isBannerDismissed().value());
 
@@ -155,7 +148,7 @@ TEST_F(RootFixture, ToggleTextGoesWhenTheWindowIsNarrowTitleStays) {
     MainWindowView view(rig.inputs(), rig.levels);
     view.resize(500, 720);
     view.show();
-    runTurns();
+    test::runTurns();
     auto* header = view.header();
     EXPECT_EQ(header->toggle()->form(), DisplayModeToggleModel::Form::wide);
     // The title at its full width, never elided.
@@ -195,7 +188,7 @@ TEST_F(RootFixture, SettingsButtonOpensThePanelClosingClearsIt) {
     EXPECT_EQ(rig.panelsMade.size(), 1u);
     // Closed from outside (a click elsewhere closes a popup): the state clears, the next press opens again.
     gear->popover()->close();
-    runTurns();
+    test::runTurns();
     EXPECT_FALSE(gear->showingSettings());
     gear->click();
     EXPECT_TRUE(gear->showingSettings());
@@ -219,7 +212,7 @@ TEST_F(RootFixture, PopoverReportsItsMeasuredHeightATurnLater) {
     view.resize(360, 640);
     view.show();
     EXPECT_TRUE(reports.empty());  // never inside the layout pass that changed it
-    runTurns();
+    test::runTurns();
     ASSERT_EQ(reports.size(), 1u);
     const double measured = reports[0];
     EXPECT_LT(measured, 640);
@@ -227,7 +220,7 @@ TEST_F(RootFixture, PopoverReportsItsMeasuredHeightATurnLater) {
     EXPECT_EQ(measured, view.height().headerHeight() + view.height().contentHeight());
     // The column is measured whole, with its padding: shown at that height, nothing needs scrolling.
     test::settle(view);
-    runTurns();
+    test::runTurns();
     EXPECT_EQ(view.scrollArea()->verticalScrollBar()->maximum(), 0);
 
     // Nothing changed: nothing more reported.
@@ -236,7 +229,7 @@ TEST_F(RootFixture, PopoverReportsItsMeasuredHeightATurnLater) {
 
     // Dismissing the banner makes the column shorter: reported once.
     view.column()->banner()->closeButton()->click();
-    runTurns();
+    test::runTurns();
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_LT(reports[1], measured - 30);
 
@@ -244,9 +237,9 @@ TEST_F(RootFixture, PopoverReportsItsMeasuredHeightATurnLater) {
     rig.mixer.manager->refreshProcesses();
     const std::size_t before = reports.size();
     view.column()->listSection()->controller().togglePinnedDrawer();
-    runTurns();
+    test::runTurns();
     test::settle(view);
-    runTurns();
+    test::runTurns();
     ASSERT_GT(reports.size(), before);
     EXPECT_GT(reports.back(), reports[1]);
 }
@@ -256,7 +249,7 @@ TEST_F(RootFixture, PopoverHeightStopsAtTheMaximumAndScrolls) {
     MenuBarView view(rig.inputs(), {300, [&](double h) { reports.push_back(h); }, [] {}});
     view.resize(360, 300);
     view.show();
-    runTurns();
+    test::runTurns();
     // Taller than the maximum: the height stays at it and was never reported as a change.
     EXPECT_TRUE(reports.empty());
     EXPECT_EQ(view.preferredHeight(), 300);
@@ -267,7 +260,7 @@ TEST_F(RootFixture, PopoverHeightStopsAtTheMaximumAndScrolls) {
 TEST_F(RootFixture, PopoverWithoutACallbackStillSizesItself) {
     MenuBarView view(rig.inputs(), {640, nullptr, [] {}});
     view.show();
-    runTurns();
+    test::runTurns();
     EXPECT_LT(view.preferredHeight(), 640);
     EXPECT_EQ(view.sizeHint().width(), 360);
 }
@@ -293,7 +286,7 @@ TEST_F(RootFixture, WheelOverAnUnfocusedPickerOrBandSliderScrollsTheColumn) {
                     {"voice", browser->bandSlider(EQBand::voice)}};
     for (const auto& c : controls) {
         view.scrollArea()->ensureWidgetVisible(c.control, 0, 40);
-        runTurns();
+        test::runTurns();
         // Towards the end that has room left.
         const int notches = bar->value() > 0 ? 1 : -1;
         const int scrolled = bar->value();
@@ -307,7 +300,7 @@ TEST_F(RootFixture, WheelOverAnUnfocusedPickerOrBandSliderScrollsTheColumn) {
     // With the focus, the picker takes the wheel itself.
     QComboBox* picker = browser->picker();
     view.scrollArea()->ensureWidgetVisible(picker, 0, 40);
-    runTurns();
+    test::runTurns();
     view.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
     picker->setFocus();
@@ -342,7 +335,7 @@ TEST_F(RootFixture, AfterAPointerChoiceOrDragTheWheelScrollsTheColumn) {
     QComboBox* picker = browser->picker();
     ASSERT_GE(picker->count(), 3);
     view.scrollArea()->ensureWidgetVisible(picker, 0, 40);
-    runTurns();
+    test::runTurns();
     QTest::mouseClick(picker, Qt::LeftButton);
     ASSERT_TRUE(picker->view()->isVisible()) << "the list did not open";
     // A release this soon after opening would count as the opening click's own.
@@ -350,7 +343,7 @@ TEST_F(RootFixture, AfterAPointerChoiceOrDragTheWheelScrollsTheColumn) {
     const QRect second = picker->view()->visualRect(picker->model()->index(1, 0));
     QTest::mouseMove(picker->view()->viewport(), second.center());
     QTest::mouseClick(picker->view()->viewport(), Qt::LeftButton, {}, second.center());
-    runTurns();
+    test::runTurns();
     ASSERT_FALSE(picker->view()->isVisible());
     const AudioProcess chosen = browserState();
     ASSERT_TRUE(chosen.outputDeviceUID) << "the choice did not reach the store";
@@ -362,7 +355,7 @@ TEST_F(RootFixture, AfterAPointerChoiceOrDragTheWheelScrollsTheColumn) {
     // The Bass knob, dragged.
     QSlider* bass = browser->bandSlider(EQBand::bass);
     view.scrollArea()->ensureWidgetVisible(bass, 0, 40);
-    runTurns();
+    test::runTurns();
     test::dragKnob(*bass, 25);
     const AudioProcess dragged = browserState();
     ASSERT_NE(dragged.eq.bass, chosen.eq.bass) << "the drag did not reach the store";
@@ -388,7 +381,7 @@ TEST_F(RootFixture, ControlsWithTheKeyboardFocusWearTheAccentMark) {
         ASSERT_NE(browser, nullptr);
         browser->expandButton()->click();
         finishFades(&view);
-        runTurns();
+        test::runTurns();
         view.setFocus();
 
         // Tab, as a user presses it, until the first row's mute button has the focus.
@@ -418,7 +411,7 @@ TEST_F(RootFixture, ControlsWithTheKeyboardFocusWearTheAccentMark) {
         for (const auto& c : controls) {
             view.scrollArea()->ensureWidgetVisible(c.control, 0, 40);
             view.setFocus();
-            runTurns();
+            test::runTurns();
             const QImage before = c.control->grab().toImage();
             c.control->setFocus(Qt::TabFocusReason);
             ASSERT_TRUE(c.control->hasFocus()) << c.name;
@@ -446,13 +439,13 @@ TEST_F(RootFixture, EveryTabStopShowsTheMark) {
         SCOPED_TRACE(v.name);
         v.view->show();
         QApplication::setActiveWindow(v.view);
-        runTurns();
+        test::runTurns();
         std::vector<std::string> unmarked;
         const std::vector<QWidget*> stops = test::tabRound(
             *v.view,
             [&](QWidget* stop) {
                 v.column->ensureWidgetVisible(stop, 0, 40);
-                runTurns();
+                test::runTurns();
             },
             unmarked, [](const QWidget* stop) { return tintOf(stop); });
         EXPECT_EQ(unmarked, std::vector<std::string>{});

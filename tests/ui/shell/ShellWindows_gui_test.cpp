@@ -25,13 +25,6 @@ struct FixedApplication final : ApplicationShell {
     std::int64_t ownProcessId() const override { return 1; }
 };
 
-void runTurns() {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
-
 TEST(ShellMainWindow, TitledCentredAtItsSizeAndClosingOnlyHidesIt) {
     test::qtApplication();
     test::RootRig rig;
@@ -45,7 +38,7 @@ TEST(ShellMainWindow, TitledCentredAtItsSizeAndClosingOnlyHidesIt) {
     EXPECT_FALSE(window.isVisible());
 
     window.makeKeyAndOrderFront();
-    runTurns();
+    test::runTurns();
     EXPECT_TRUE(window.isVisible());
     // The level visualizer follows the meter only while it can be seen.
     EXPECT_TRUE(view->visualizer()->isListening());
@@ -59,7 +52,7 @@ TEST(ShellMainWindow, TitledCentredAtItsSizeAndClosingOnlyHidesIt) {
     EXPECT_FALSE(view->visualizer()->isAnimating()) << "nothing animates in a hidden window";
 
     window.makeKeyAndOrderFront();
-    runTurns();
+    test::runTurns();
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(view->visualizer()->isListening());
 
@@ -68,7 +61,7 @@ TEST(ShellMainWindow, TitledCentredAtItsSizeAndClosingOnlyHidesIt) {
                                           Qt::WindowStates(Qt::WindowMinimized | Qt::WindowMaximized)}) {
         window.setWindowState(before);
         window.makeKeyAndOrderFront();
-        runTurns();
+        test::runTurns();
         EXPECT_FALSE(window.isMinimized());
         EXPECT_EQ(window.isMaximized(), before.testFlag(Qt::WindowMaximized));
         EXPECT_TRUE(window.isVisible());
@@ -106,7 +99,7 @@ TEST(ShellPopover, AFramelessToolWindowNotAPopupSizedAndPlacedOnTheScreen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         popover.show(c.anchor);
-        runTurns();
+        test::runTurns();
         EXPECT_TRUE(popover.isShown());
         EXPECT_TRUE(available.contains(popover.geometry())) << "inside the screen's usable area";
         if (c.anchor) {

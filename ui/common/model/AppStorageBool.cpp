@@ -24,7 +24,10 @@ std::shared_ptr<AppStorageBool> AppStorageBool::shared(Preferences& defaults, co
 }
 
 AppStorageBool::AppStorageBool(Preferences& defaults, std::string key, bool fallback)
-    : defaults_(defaults), key_(std::move(key)), value_(storedBool(defaults, key_, fallback)) {}
+    : defaults_(defaults),
+      key_(std::move(key)),
+      value_(storedBool(defaults, key_, fallback)),
+      reloading_(defaults.whenChangedOutside({key_}, [this, fallback] { value_ = storedBool(defaults_, key_, fallback); })) {}
 
 void AppStorageBool::set(bool on) {
     defaults_.setBool(key_, on);

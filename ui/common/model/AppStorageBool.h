@@ -27,6 +27,7 @@ private:
     Preferences& defaults_;
     std::string key_;
     Published<bool> value_;
+    Cancellable reloading_;  // a value stored from outside is published
 };
 
 }  // namespace tembrel

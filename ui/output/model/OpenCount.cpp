@@ -21,7 +21,10 @@ std::shared_ptr<OpenCount> OpenCount::shared(Preferences& defaults) {
     return made;
 }
 
-OpenCount::OpenCount(Preferences& defaults) : defaults_(defaults), value_(defaults.integerForKey(key)) {}
+OpenCount::OpenCount(Preferences& defaults)
+    : defaults_(defaults),
+      value_(defaults.integerForKey(key)),
+      reloading_(defaults.whenChangedOutside({key}, [this] { reload(); })) {}
 
 void OpenCount::reload() { value_ = defaults_.integerForKey(key); }
 

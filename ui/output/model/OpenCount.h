@@ -35,6 +35,7 @@ private:
 
     Preferences& defaults_;
     Published<std::int64_t> value_;
+    Cancellable reloading_;  // a count stored from outside is published
 };
 
 }  // namespace tembrel

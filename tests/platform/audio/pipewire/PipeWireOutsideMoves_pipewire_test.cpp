@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -140,18 +141,30 @@ TEST_P(PipeWireOutsideMovesTest, AMutedApplicationIsPutBackIntoItsTapAndStaysThe
     EXPECT_TRUE(settles(ending == "headphones" ? speakers : headphones, 0));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moves, PipeWireOutsideMovesTest,
-    ::testing::Values(MovesCase{"pulse_once", Mixer::pulse, Sequence::once},
-                      MovesCase{"pulse_away_and_back", Mixer::pulse, Sequence::awayAndBack},
-                      MovesCase{"pulse_twice_to_one_sink", Mixer::pulse, Sequence::twiceToOneSink},
-                      MovesCase{"pulse_storm", Mixer::pulse, Sequence::storm},
-                      MovesCase{"native_once", Mixer::native, Sequence::once},
-                      MovesCase{"native_away_and_back", Mixer::native, Sequence::awayAndBack},
-                      MovesCase{"native_twice_to_one_sink", Mixer::native, Sequence::twiceToOneSink},
-                      MovesCase{"native_storm", Mixer::native, Sequence::storm},
-                      MovesCase{"native_into_another_tap", Mixer::native, Sequence::intoAnotherTap}),
-    [](const auto& param) { return std::string(param.param.name); });
+std::vector<MovesCase> movesCases() {
+    const std::vector<MovesCase> all = {
+        {"pulse_once", Mixer::pulse, Sequence::once},
+        {"pulse_away_and_back", Mixer::pulse, Sequence::awayAndBack},
+        {"pulse_twice_to_one_sink", Mixer::pulse, Sequence::twiceToOneSink},
+        {"pulse_storm", Mixer::pulse, Sequence::storm},
+        {"native_once", Mixer::native, Sequence::once},
+        {"native_away_and_back", Mixer::native, Sequence::awayAndBack},
+        {"native_twice_to_one_sink", Mixer::native, Sequence::twiceToOneSink},
+        {"native_storm", Mixer::native, Sequence::storm},
+        {"native_into_another_tap", Mixer::native, Sequence::intoAnotherTap},
+    };
+    if (!kSanitized) return all;
+    // Under a sanitizer the cases where our threads' slowness matters most: a quick
+    // sequence, and a storm, from each kind of client (the others take the same path).
+    std::vector<MovesCase> sanitized;
+    for (const MovesCase& c : all) {
+        if (c.sequence == Sequence::awayAndBack || c.sequence == Sequence::storm) sanitized.push_back(c);
+    }
+    return sanitized;
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, PipeWireOutsideMovesTest, ::testing::ValuesIn(movesCases()),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // Something that keeps moving a tapped stream out (another mixer, the application
 // itself) is not fought: one put-back per move at first, then at most one a second.
