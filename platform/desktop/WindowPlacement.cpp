@@ -48,6 +48,11 @@ QMargins WindowPlacement::frameMargins() const {
     return own.isNull() ? lastKnownFrame : own;
 }
 
+bool WindowPlacement::ownFrameKnown() const {
+    const QWindow* handle = window_->windowHandle();
+    return handle && !handle->frameMargins().isNull();
+}
+
 void WindowPlacement::fit(bool centred) {
     // Resizing and moving the window below come back here as events.
     if (fitting_ || window_->isMaximized() || window_->isFullScreen()) return;
@@ -75,6 +80,7 @@ void WindowPlacement::fit(bool centred) {
     // A top-level window's position (pos, move) is its frame's.
     window_->move(frame.topLeft());
     fittedWith_ = margins;
+    fittedWithOwnFrame_ = ownFrameKnown();
     fitting_ = false;
 }
 
@@ -82,12 +88,23 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_) {
         switch (event->type()) {
             case QEvent::Show:
+                settled_ = false;
                 fit(false);
                 break;
             case QEvent::Move:
             case QEvent::Resize:
-                // The window manager framed the window: it was fitted without its frame.
-                if (frameMargins() != fittedWith_) fit(false);
+                // The window manager framed the window: it was fitted without its frame,
+                // or with a frame guessed from another window.
+                if (frameMargins() != fittedWith_ || (!fittedWithOwnFrame_ && ownFrameKnown())) {
+                    fit(false);
+                } else if (!settled_ && ownFrameKnown()) {
+                    // It may have put the frame, not the window, where the window was meant to go.
+                    const QScreen* screen = window_->screen();
+                    if (!screen || screen->availableGeometry().contains(window_->frameGeometry()))
+                        settled_ = true;
+                    else
+                        fit(false);
+                }
                 break;
             default:
                 break;

@@ -41,11 +41,19 @@ private:
     WindowPlacement(QWidget* window, Sizing sizing, QSize designed);
     void fit(bool centred);
     QMargins frameMargins() const;
+    // Whether the window manager has told this window its own frame yet.
+    bool ownFrameKnown() const;
 
     QWidget* window_;
     Sizing sizing_;
     QSize designed_;
     QMargins fittedWith_;
+    // Fitted with another window's frame: Qt then placed the window, not its
+    // frame, where the frame was meant to go.
+    bool fittedWithOwnFrame_ = false;
+    // Framed by the window manager inside the free area since it was last shown:
+    // from then on a move is the user's.
+    bool settled_ = false;
     bool fitting_ = false;
 };
 
