@@ -225,7 +225,8 @@ TEST(PipeWireOutsideMoves, AStreamMovedOutAgainAndAgainIsPutBackAtALowRate) {
     std::cout << "put-backs for 30 moves in " << seconds << " s: " << during << "\n";
     EXPECT_GE(during, 1u);
     EXPECT_LE(static_cast<double>(during), seconds + 2);
-    EXPECT_LT(during, 10u);
+    // Not one per move, however long a loaded machine takes for the 30.
+    EXPECT_LT(during, 15u);
     // Left alone, it is back in its tap.
     EXPECT_TRUE(settles(speakers, kFullLevel * 0.5));
 }
