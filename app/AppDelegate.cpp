@@ -64,7 +64,7 @@ AppDelegate::AppDelegate(AppComponents& components)
 
 void AppDelegate::reloadStoredDisplay() {
     const AppDisplayMode previous = displayMode_.value();
-    if (storedDisplayMode(defaults_) != previous) displayMode_ = storedDisplayMode(defaults_);
+    if (const AppDisplayMode stored = storedDisplayMode(defaults_); stored != previous) displayMode_ = stored;
     // Before the launch, the launch itself reads both keys.
     if (!launched_ || !defaults_.boolValue(setupCompleteKey).value_or(false)) return;
     if (!displayApplied_) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include <unistd.h>
 
@@ -491,9 +492,7 @@ Preferences::Attempt Preferences::writePending(Duration lockWait, bool atExit) {
     // Told once the file and memory agree (a listener may set keys itself),
     // and not at exit, when nothing is left to follow them.
     if (!outsideKeys_.empty() && !atExit) {
-        const std::set<std::string> keys = std::move(outsideKeys_);
-        outsideKeys_.clear();
-        outsideChanges_.send(keys);
+        outsideChanges_.send(std::exchange(outsideKeys_, {}));
     }
     return attempt;
 }
