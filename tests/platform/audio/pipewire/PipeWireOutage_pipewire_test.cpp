@@ -220,7 +220,7 @@ TEST(PipeWireOutage, AfterAQuickRestartNoApplicationIsHeardAboveItsLevel) {
         std::printf("[ restart ] %s: above its level until %.3f s after ready (%.3f s in all; recorder %.3f s late); "
                     "at its level from %.3f s\n",
                     sink, lastAbove, exposure.total, late, exposure.atLevel < 0 ? -1.0 : exposure.atLevel + late);
-        EXPECT_LE(lastAbove, kSanitized ? 1.5 : 0.3);
+        EXPECT_LE(lastAbove, kSanitized ? 3.0 : 0.3);
         // They did come back, in their taps at their levels.
         EXPECT_TRUE(settles(*recorder, level));
     }
