@@ -337,8 +337,8 @@ void PipeWireDaemon::waitUntilReady() {
         ready = waitInFolder(folder(), [&] { return chosen() || fs::exists(read); }, left());
         if (ready && !chosen())
             std::fprintf(stderr,
-                         "PipeWireDaemon: the metadata monitor missed the default sink (the daemon passes no more "
-                         "metadata changes to it); a fresh read found it %.2f s after the start\n",
+                         "PipeWireDaemon: the metadata monitor missed the default sink (the daemon did not pass "
+                         "the change on); a fresh read found it %.2f s after the start, later than it was chosen\n",
                          std::chrono::duration<double>(std::chrono::steady_clock::now() - (deadline - daemonReadyLimit))
                              .count());
     }
