@@ -79,6 +79,9 @@ public:
         std::int32_t pid = 0;
         std::string name;
         std::optional<std::string> bundleID;
+        // Known already: a process whose tap died with the audio server, tapped again before its
+        // streams are back. Its tap may fail quietly (it is made again once the process plays).
+        std::optional<AudioObjectID> process;
     };
     void createTap(std::int32_t pid, const std::string& name, const std::optional<std::string>& bundleID);
     // Builds the chains side by side: every aggregate is made first, then all are
@@ -138,11 +141,15 @@ private:
     // The audio server went away (its taps died: they go now) or is back (they are made again).
     void audioServerChanged(bool running);
     void recoverDeadTaps();
+    // The request for a tap of a running application: its name and id are those of the
+    // application responsible for it.
+    TapRequest tapRequest(std::int32_t pid, const RunningApplication& app) const;
     void endRecovery();
     // A chain made up to its aggregate device, waiting for the device to come alive.
     struct PendingTap {
         TapRequest request;
         AppAudioPref pref;
+        AudioObjectID process = kUnknownObject;
         AudioObjectID tap = kUnknownObject;
         AudioObjectID aggregate = kUnknownObject;
         std::string deviceUID;
@@ -181,8 +188,9 @@ private:
     std::optional<TimePoint> lastCallActivity_;
     Preferences& defaults_;
     std::unordered_map<std::int32_t, DisplayInfo> displayInfoCache_;
-    // Processes whose taps died with the audio server, until they are tapped again or exit.
-    std::set<std::int32_t> awaitedPIDs_;
+    // Processes whose taps died with the audio server, until they are tapped again or exit,
+    // with their process objects.
+    std::map<std::int32_t, AudioObjectID> awaitedPIDs_;
     Cancellable serverSubscription_;
     std::shared_ptr<Timer> recoveryTimer_;
     TimePoint recoveryUntil_{};

@@ -79,8 +79,8 @@ void ProcessTapManager::refresh(bool rebuild) {
             dead.push_back(pid);
     }
     for (std::int32_t pid : dead) {
+        awaitedPIDs_[pid] = taps_.at(pid).processID;
         teardownTap(pid);
-        awaitedPIDs_.insert(pid);
     }
 
     // A rebuild replaces the taps of the processes that play; the others go below.
@@ -92,13 +92,7 @@ void ProcessTapManager::refresh(bool rebuild) {
         if (pid == own || (!rebuild && taps_.contains(pid))) continue;
         const std::optional<RunningApplication> app = workspace_.runningApplication(pid);
         if (!app) continue;  // only applications are tapped
-        const std::optional<RunningApplication> responsible = names_.responsibleApplication(pid);
-        const RunningApplication& source = responsible ? *responsible : *app;
-        std::string name = source.localizedName   ? *source.localizedName
-                           : app->localizedName   ? *app->localizedName
-                                                  : "PID " + std::to_string(pid);
-        std::optional<std::string> bundle = source.bundleIdentifier ? source.bundleIdentifier : app->bundleIdentifier;
-        requests.push_back({pid, std::move(name), std::move(bundle)});
+        requests.push_back(tapRequest(pid, *app));
     }
     createTaps(requests);  // a failure is retried at the next refresh
     for (const auto& [pid, aggregate] : replaced) {
@@ -150,6 +144,16 @@ void ProcessTapManager::refresh(bool rebuild) {
     std::vector<AudioProcess> ordered = orderedProcesses(std::move(rows));
     if (ordered != processes_.value()) processes_ = ordered;
     publishDrawer(ordered);
+}
+
+ProcessTapManager::TapRequest ProcessTapManager::tapRequest(std::int32_t pid, const RunningApplication& app) const {
+    const std::optional<RunningApplication> responsible = names_.responsibleApplication(pid);
+    const RunningApplication& source = responsible ? *responsible : app;
+    std::string name = source.localizedName  ? *source.localizedName
+                       : app.localizedName   ? *app.localizedName
+                                             : "PID " + std::to_string(pid);
+    std::optional<std::string> bundle = source.bundleIdentifier ? source.bundleIdentifier : app.bundleIdentifier;
+    return {pid, std::move(name), std::move(bundle), std::nullopt};
 }
 
 void ProcessTapManager::publishDrawer(const std::vector<AudioProcess>& rows) {

@@ -22,7 +22,7 @@ void ProcessTapManager::createTap(std::int32_t pid, const std::string& name,
     // A second chain for one pid would replace the first in the table and leave
     // it playing, out of reach of every control and of stop().
     if (taps_.contains(pid)) return;
-    createTaps({TapRequest{pid, name, bundleID}});
+    createTaps({TapRequest{pid, name, bundleID, std::nullopt}});
 }
 
 void ProcessTapManager::createTaps(const std::vector<TapRequest>& requests) {
@@ -54,14 +54,18 @@ std::optional<ProcessTapManager::PendingTap> ProcessTapManager::beginTap(const T
     const std::string& name = request.name;
     const AppAudioPref pref = prefsStore_.pref(request.bundleID);
 
+    // A tap made ahead of its process's streams is made again the ordinary way should it fail.
+    const bool ahead = request.process.has_value();
+
     const std::optional<std::string> deviceUID = deviceUIDFor(pref);
     if (!deviceUID) {
+        if (ahead) return std::nullopt;
         logger_.error("No target output device available — skipping tap for " + name);
         outputDeviceStore_->revertSelectionToDefault();
         return std::nullopt;
     }
 
-    const std::optional<AudioObjectID> process = processObjectID(request.pid);
+    const std::optional<AudioObjectID> process = ahead ? request.process : processObjectID(request.pid);
     if (!process) {
         logger_.error("Could not resolve process object for " + name);
         return std::nullopt;
@@ -74,6 +78,7 @@ std::optional<ProcessTapManager::PendingTap> ProcessTapManager::beginTap(const T
     description.uuid = Uuid::random().toString();
     AudioObjectID tap = kUnknownObject;
     if (hardware_.createProcessTap(description, tap) != kAudioOK) {
+        if (ahead) return std::nullopt;
         logger_.error("Failed to create tap for " + name);
         return std::nullopt;
     }
@@ -81,11 +86,11 @@ std::optional<ProcessTapManager::PendingTap> ProcessTapManager::beginTap(const T
     const std::optional<AudioObjectID> aggregate =
         createAggregateDevice(std::string(kAggregateNamePrefix) + name, description.uuid, *deviceUID);
     if (!aggregate) {
-        logger_.error("Failed to create aggregate device for " + name);
+        if (!ahead) logger_.error("Failed to create aggregate device for " + name);
         hardware_.destroyProcessTap(tap);
         return std::nullopt;
     }
-    return PendingTap{request, pref, tap, *aggregate, *deviceUID};
+    return PendingTap{request, pref, *process, tap, *aggregate, *deviceUID};
 }
 
 std::optional<std::string> ProcessTapManager::deviceUIDFor(const AppAudioPref& pref) const {
@@ -129,7 +134,8 @@ std::optional<TappedProcess> ProcessTapManager::finishTap(const PendingTap& chai
         hardware_.destroyProcessTap(chain.tap);
         return std::nullopt;
     }
-    return TappedProcess{chain.tap, aggregate, proc, chain.request.bundleID, std::move(control), chain.deviceUID};
+    return TappedProcess{chain.process, chain.tap, aggregate, proc,
+                         chain.request.bundleID, std::move(control), chain.deviceUID};
 }
 
 void ProcessTapManager::teardownTap(std::int32_t pid) {

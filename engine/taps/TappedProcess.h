@@ -11,6 +11,7 @@ namespace tembrel {
 
 // One entry of the tap table: a chain that was built completely and started.
 struct TappedProcess {
+    AudioObjectID processID = kUnknownObject;
     AudioObjectID tapID = kUnknownObject;
     AudioObjectID aggregateDeviceID = kUnknownObject;
     std::optional<AudioDeviceIOProcID> ioProcID;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -90,7 +91,7 @@ void waitForExit(const std::vector<pid_t>& pids) {
 // --- ChildProcess ---
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                           const fs::path& output) {
+                           const fs::path& output, const fs::path& errors) {
     std::vector<std::string> env = mergedEnvironment(environment);
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
@@ -107,7 +108,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vect
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     else
         posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (errors.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
@@ -244,12 +248,53 @@ void PipeWireDaemon::exportEnvironment() const {
     ::unsetenv("PULSE_SERVER");
 }
 
-void PipeWireDaemon::start() {
-    session_ = ChildProcess({"dbus-run-session", "--", "pipewire"}, environment());
-    waitUntilReady();
+fs::path PipeWireDaemon::logFile(const std::string& suffix) const {
+    const char* logs = std::getenv("TEMBREL_PIPEWIRE_LOGS");
+    if (!logs || !*logs) return {};
+    fs::create_directories(logs);
+    return fs::path(logs) / ("daemon-" + std::to_string(::getpid()) + "-" + std::to_string(starts_) + suffix);
 }
 
-void PipeWireDaemon::stop() { session_.stop(SIGTERM); }
+void PipeWireDaemon::start() {
+    ++starts_;
+    std::vector<std::string> env = environment();
+    const fs::path log = logFile(".log");
+    if (!log.empty()) {
+        const auto level = [](const char* name, const char* otherwise) {
+            const char* value = std::getenv(name);
+            return std::string(value && *value ? value : otherwise);
+        };
+        env.push_back("PIPEWIRE_DEBUG=" + level("TEMBREL_PIPEWIRE_DEBUG", "2"));
+        env.push_back("WIREPLUMBER_DEBUG=" + level("TEMBREL_WIREPLUMBER_DEBUG", "3"));
+    }
+    session_ = ChildProcess({"dbus-run-session", "--", "pipewire"}, env, {}, log);
+    try {
+        waitUntilReady();
+    } catch (...) {
+        keepGraph();
+        throw;
+    }
+}
+
+void PipeWireDaemon::keepGraph() const {
+    const fs::path dump = logFile("-failed-pw-dump.json");
+    if (dump.empty()) return;
+    std::error_code ec;
+    fs::copy_file(folder() / "metadata.txt", logFile("-failed-monitor.txt"), fs::copy_options::overwrite_existing, ec);
+    ChildProcess({"timeout", "10", "pw-dump"}, environment(), dump).wait();
+    ChildProcess({"sh", "-c",
+                  "timeout 10 pw-metadata; ps -eo pid,ppid,pgid,stat,etime,args | awk '$3 == " +
+                      std::to_string(session_.pid()) + "'"},
+                 environment(), logFile("-failed-state.txt"))
+        .wait();
+}
+
+void PipeWireDaemon::stop() {
+    // The daemon first: the metadata readers are then no longer bound to anything.
+    session_.stop(SIGTERM);
+    monitor_.stop(SIGTERM);
+    reader_.stop(SIGTERM);
+}
 
 void PipeWireDaemon::restart() {
     stop();
@@ -270,14 +315,34 @@ void PipeWireDaemon::waitUntilReady() {
     const fs::path run = folder() / "run";
     if (!waitInFolder(run, [&] { return isSocket(run / "pipewire-0"); }, left())) throw late("no socket");
     // Ready when the session manager has chosen the default sink; one long-lived
-    // monitor writing to a file shows it (a pipe would hold its output back). It
-    // tries again when it comes before the daemon takes connections.
+    // monitor writing to a file shows it at once (a pipe would hold its output back).
+    // It tries again when it comes before the daemon takes connections.
     const fs::path metadata = folder() / "metadata.txt";
-    ChildProcess monitor({"sh", "-c", "until pw-metadata -m; do sleep 0.05; done"}, environment(), metadata);
-    const bool chosen = waitInFolder(
-        folder(), [&] { return readFile(metadata).find("default.audio.sink") != std::string::npos; }, left());
-    monitor.stop(SIGTERM);
-    if (!chosen) throw late("no default sink");
+    monitor_ = ChildProcess({"sh", "-c", "until pw-metadata -m; do sleep 0.05; done"}, environment(), metadata);
+    const auto chosen = [&] { return readFile(metadata).find("default.audio.sink") != std::string::npos; };
+    bool ready = waitInFolder(folder(), chosen, std::min(left(), monitorTrusted));
+    if (!ready) {
+        // The daemon stops passing metadata changes on to the clients bound before when
+        // a client goes while its own binding of that metadata is unanswered (seen with
+        // the session manager busy at its start and players reconnecting): the monitor
+        // then hears nothing more although the default sink was chosen. A fresh read sees
+        // the current entries. Each read runs to its end: a reader killed mid-bind would
+        // deafen the others, the program under test among them.
+        const fs::path read = folder() / "metadata-read.txt";
+        reader_ = ChildProcess({"sh", "-c",
+                                "until pw-metadata 0 default.audio.sink > \"$0.part\" 2>/dev/null &&"
+                                " grep -q default.audio.sink \"$0.part\"; do sleep 0.25; done; mv \"$0.part\" \"$0\"",
+                                read.string()},
+                               environment());
+        ready = waitInFolder(folder(), [&] { return chosen() || fs::exists(read); }, left());
+        if (ready && !chosen())
+            std::fprintf(stderr,
+                         "PipeWireDaemon: the metadata monitor missed the default sink (the daemon did not pass "
+                         "the change on); a fresh read found it %.2f s after the start, later than it was chosen\n",
+                         std::chrono::duration<double>(std::chrono::steady_clock::now() - (deadline - daemonReadyLimit))
+                             .count());
+    }
+    if (!ready) throw late("no default sink");
     if (!waitInFolder(run, [&] { return fs::exists(run / "pulse"); }, left()) ||
         !waitInFolder(run / "pulse", [&] { return isSocket(run / "pulse/native"); }, left()))
         throw late("no pulse socket");

@@ -17,9 +17,10 @@ namespace tembrel::test {
 class ChildProcess {
 public:
     ChildProcess() = default;
-    // Runs argv with the extra environment entries; stdout goes to the file when one is given.
+    // Runs argv with the extra environment entries; stdout goes to the file when one is given,
+    // and stderr to its own file (appended) when one is given.
     ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                 const std::filesystem::path& output = {});
+                 const std::filesystem::path& output = {}, const std::filesystem::path& errors = {});
     ~ChildProcess();
     ChildProcess(ChildProcess&& other) noexcept;
     ChildProcess& operator=(ChildProcess&& other) noexcept;
@@ -40,6 +41,9 @@ private:
 // beside, not for a quiet one; a daemon that misses it fails the test with a message.
 inline constexpr std::chrono::seconds daemonReadyLimit{45};
 inline constexpr std::chrono::seconds recorderLimit{30};
+// How long the metadata monitor alone is trusted to show the chosen default sink
+// before fresh reads look as well.
+inline constexpr std::chrono::milliseconds monitorTrusted{500};
 
 // Waits on inotify events in a folder until done() holds or the time is up.
 bool waitInFolder(const std::filesystem::path& folder, const std::function<bool()>& done,
@@ -52,6 +56,10 @@ bool waitInFolder(const std::filesystem::path& folder, const std::function<bool(
 // "headphones" (Bluetooth). The constructor returns once the session manager
 // has chosen the default sink and the pulse socket is up; start() (and so the
 // constructor and restart()) throws when that takes longer than daemonReadyLimit.
+// With TEMBREL_PIPEWIRE_LOGS naming a folder, what the daemon, the session manager
+// and the pulse server print goes there, one file per start (at the levels
+// TEMBREL_PIPEWIRE_DEBUG and TEMBREL_WIREPLUMBER_DEBUG give, else 2 and 3), and a
+// start that fails leaves the graph and the metadata beside its file.
 class PipeWireDaemon {
 public:
     explicit PipeWireDaemon(int quantum = 1024);
@@ -76,9 +84,16 @@ public:
 private:
     void writeConfiguration(int quantum) const;
     void waitUntilReady();
+    // The log file of this start, empty when logs are not kept.
+    std::filesystem::path logFile(const std::string& suffix) const;
+    void keepGraph() const;
 
     TemporaryDirectory dir_;
     ChildProcess session_;
+    // Bound to the "default" metadata until the daemon stops (see waitUntilReady).
+    ChildProcess monitor_;
+    ChildProcess reader_;
+    int starts_ = 0;
 };
 
 }  // namespace tembrel::test

@@ -257,9 +257,9 @@ struct PipeWireRig {
 
     // A pulse player that plays again whenever its server comes back, under the same pid
     // (a pulse client names its process itself), known to the workspace under the name.
-    ChildProcess startReplayingPlayer(const std::string& name) {
+    ChildProcess startReplayingPlayer(const std::string& name, double frequency = 440) {
         const auto file = daemon->folder() / (name + ".wav");
-        writeSineWav(file, 440, kAmplitude, 60);
+        writeSineWav(file, frequency, kAmplitude, 60);
         return play({"sh", "-c", "while :; do PULSE_PROP=application.process.id=$$ paplay \"$0\" || sleep 0.1; done",
                      file.string()},
                     name);

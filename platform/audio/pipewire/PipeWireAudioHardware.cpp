@@ -332,6 +332,26 @@ void PipeWireAudioHardware::linkAdded(std::uint32_t output, std::uint32_t input)
     }
 }
 
+void PipeWireAudioHardware::linkActive(std::uint32_t output, std::uint32_t input) {
+    if (!connection_) return;
+    const PipeWireGraph& graph = connection_->graph();
+    // A stream of a tapped process that waited until its link to a sink was active (a Pulse
+    // client's) goes into its tap now.
+    const GraphNode* sink = graph.node(input);
+    if (const GraphNode* stream = graph.node(output);
+        sink && sink->isSink() && stream && stream->isOutputStream() && !graph.isOwn(*stream)) {
+        const std::optional<std::int32_t> pid = graph.pidOf(*stream);
+        const bool retiring = std::any_of(retired_.begin(), retired_.end(),
+                                          [&](const Retired& r) { return isMovedLocked(r.moved, output); });
+        for (auto& [device, aggregate] : aggregates_) {
+            if (!pid || aggregate.pid != *pid || !aggregate.captureSerial || retiring || isTappedLocked(output))
+                continue;
+            moveStreamLocked(aggregate, *stream);
+            break;
+        }
+    }
+}
+
 void PipeWireAudioHardware::checkDue() {
     if (connection_) removeStrayLinksLocked();
 }

@@ -180,6 +180,7 @@ private:
     void graphChanged() override;
     void nodeReady(std::uint32_t node) override;
     void linkAdded(std::uint32_t output, std::uint32_t input) override;
+    void linkActive(std::uint32_t output, std::uint32_t input) override;
     void metadataChanged(std::uint32_t subject, const std::string& key) override;
     void connectionLost() override;
     void connectionRestored() override;

@@ -20,7 +20,11 @@ constexpr const char* kIdType = "Spa:Id";
 AudioStatus PipeWireAudioHardware::createProcessTap(const ProcessTapDescription& description, AudioObjectID& tap) {
     EngineCall call(*this);
     PipeWireLock lock(*connection_);
-    const std::optional<std::int32_t> pid = pidOfProcessLocked(description.process);
+    // A process seen before may be tapped while its streams are away (the daemon restarted):
+    // they go into the tap as they come back.
+    std::optional<std::int32_t> pid;
+    for (const auto& [p, object] : processIDs_)
+        if (object == description.process) pid = p;
     if (!pid) return kAudioBadObject;
     if (description.uuid.empty()) return kAudioBadParameter;
     for (const auto& [id, t] : taps_)
@@ -284,6 +288,10 @@ void PipeWireAudioHardware::moveStreamLocked(Aggregate& aggregate, const GraphNo
             break;
         }
     }
+    // The Pulse server answers a client's new stream only once it has seen it linked to a
+    // sink, and plays nothing of it until then: moved before that, it would stay silent for
+    // good. It is moved once that link is active (linkActive): the server has seen it then.
+    if (!handedOn && graph.isPulseStream(node) && !graph.hasActiveLinkFrom(node.id)) return;
     if (!handedOn) {
         if (std::optional<MetadataEntry> current = targetLocked(node.id, kTargetKey)) {
             // A target naming a node that is gone, or one of ours (a tap being replaced,

@@ -48,7 +48,7 @@ void mergeInto(PropertyMap& into, const PropertyMap& from) {
     for (const auto& [k, v] : from) into[k] = v;
 }
 
-enum class Kind { node, client, device, metadata };
+enum class Kind { node, client, device, link, metadata };
 
 }  // namespace
 
@@ -281,6 +281,7 @@ struct PipeWireConnection::Impl {
             const auto out = static_cast<std::uint32_t>(std::atoll(output));
             const auto in = static_cast<std::uint32_t>(std::atoll(input));
             self->graph.links[id] = {out, in};
+            self->bind(id, Kind::link, PW_TYPE_INTERFACE_Link, PW_VERSION_LINK);
             self->observer.linkAdded(out, in);
             return;
         } else if (t == PW_TYPE_INTERFACE_Metadata) {
@@ -312,6 +313,7 @@ struct PipeWireConnection::Impl {
         }
         self->graph.nodes.erase(id);
         self->graph.links.erase(id);
+        self->graph.activeLinks.erase(id);
         self->graph.clients.erase(id);
         self->graph.sandboxedClientPids.erase(id);
         self->graph.devices.erase(id);
@@ -357,6 +359,16 @@ struct PipeWireConnection::Impl {
                     return e;
                 }();
                 pw_device_add_listener(reinterpret_cast<pw_device*>(proxy), &b->objectListener, &events, b.get());
+                break;
+            }
+            case Kind::link: {
+                static const pw_link_events events = [] {
+                    pw_link_events e{};
+                    e.version = PW_VERSION_LINK_EVENTS;
+                    e.info = &Impl::onLinkInfo;
+                    return e;
+                }();
+                pw_link_add_listener(reinterpret_cast<pw_link*>(proxy), &b->objectListener, &events, b.get());
                 break;
             }
             case Kind::metadata: {
@@ -440,6 +452,15 @@ struct PipeWireConnection::Impl {
         if (it == b->owner->graph.devices.end()) return;
         mergeInto(it->second, propsOf(info->props));
         b->owner->observer.graphChanged();
+    }
+
+    static void onLinkInfo(void* data, const pw_link_info* info) {
+        auto* b = static_cast<Bound*>(data);
+        Impl* self = b->owner;
+        auto it = self->graph.links.find(b->id);
+        if (!info || !(info->change_mask & PW_LINK_CHANGE_MASK_STATE) || it == self->graph.links.end()) return;
+        if (info->state != PW_LINK_STATE_ACTIVE || !self->graph.activeLinks.insert(b->id).second) return;
+        self->observer.linkActive(it->second.first, it->second.second);
     }
 
     static int onMetadataProperty(void* data, std::uint32_t subject, const char* key, const char* type,

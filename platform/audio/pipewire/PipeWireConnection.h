@@ -25,6 +25,8 @@ public:
     virtual void nodeReady(std::uint32_t node) = 0;
     // A link from an output node's port to an input node's port appeared.
     virtual void linkAdded(std::uint32_t output, std::uint32_t input) = 0;
+    // A link's buffers flow: both ends have taken it in (the first time it is active).
+    virtual void linkActive(std::uint32_t output, std::uint32_t input) = 0;
     // An entry of the "default" metadata was set or removed.
     virtual void metadataChanged(std::uint32_t subject, const std::string& key) = 0;
     // The daemon went away; the core is destroyed right after this returns.

@@ -127,6 +127,19 @@ bool PipeWireGraph::isLinked(std::uint32_t output, std::uint32_t input) const {
     return false;
 }
 
+bool PipeWireGraph::hasActiveLinkFrom(std::uint32_t output) const {
+    for (const auto& [id, link] : links)
+        if (link.first == output && activeLinks.contains(id)) return true;
+    return false;
+}
+
+bool PipeWireGraph::isPulseStream(const GraphNode& node) const {
+    if (node.prop("client.api") == "pipewire-pulse") return true;
+    const std::optional<std::uint32_t> client = node.clientID();
+    const auto it = client ? clients.find(*client) : clients.end();
+    return it != clients.end() && isPulseClient(it->second);
+}
+
 std::optional<std::string> PipeWireGraph::defaultSinkName() const {
     if (auto value = metadataValue(0, "default.audio.sink"))
         if (auto name = nameFromJSON(*value)) return name;
@@ -136,6 +149,7 @@ std::optional<std::string> PipeWireGraph::defaultSinkName() const {
 void PipeWireGraph::clear() {
     nodes.clear();
     links.clear();
+    activeLinks.clear();
     clients.clear();
     sandboxedClientPids.clear();
     devices.clear();

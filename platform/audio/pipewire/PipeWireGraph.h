@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ struct PipeWireGraph {
     std::map<std::uint32_t, PropertyMap> devices;
     // link id -> (output node, input node)
     std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> links;
+    std::set<std::uint32_t> activeLinks;  // links that have been active
     // subject id -> key -> entry
     std::map<std::uint32_t, std::map<std::string, MetadataEntry>> metadata;
     bool hasDefaultMetadata = false;
@@ -66,12 +68,15 @@ struct PipeWireGraph {
     // own application.process.id.
     std::optional<std::int32_t> pidOf(const GraphNode& node) const;
     bool isOwn(const GraphNode& node) const;
+    // A stream of a client of the Pulse server.
+    bool isPulseStream(const GraphNode& node) const;
     // The transport code of a sink: from the node's, else its device's, device.api/device.bus.
     std::uint32_t transportOf(const GraphNode& node) const;
     // The name in default.audio.sink / default.configured.audio.sink.
     std::optional<std::string> defaultSinkName() const;
     std::optional<std::string> metadataValue(std::uint32_t subject, const std::string& key) const;
     bool isLinked(std::uint32_t output, std::uint32_t input) const;
+    bool hasActiveLinkFrom(std::uint32_t output) const;
     void clear();
 };
 

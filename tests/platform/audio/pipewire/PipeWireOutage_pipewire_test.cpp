@@ -3,16 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "platform/audio/pipewire/PipeWireGraph.h"
 #include "support/BackgroundWork.h"
 #include "support/PipeWireRig.h"
+#include "support/Sanitizers.h"
 
 namespace tembrel::test {
 namespace {
@@ -115,6 +120,7 @@ TEST(PipeWireOutage, AnOutageOfAnyLengthChangesNoDeviceChoice) {
 struct Exposure {
     double lastAbove = 0;  // end of the last window above the level; 0: none
     double total = 0;      // every window above the level
+    double atLevel = -1;   // start of the first window at the level (within 5 %); -1: none
 };
 
 Exposure exposureIn(const MonitorRecorder& recorder, double seconds, double level) {
@@ -124,59 +130,102 @@ Exposure exposureIn(const MonitorRecorder& recorder, double seconds, double leve
     for (std::size_t at = 0; at + window <= samples.size(); at += window) {
         const std::vector<float> part(samples.begin() + static_cast<std::ptrdiff_t>(at),
                                       samples.begin() + static_cast<std::ptrdiff_t>(at + window));
-        if (MonitorRecorder::rms(part) <= level * 1.25) continue;
+        const double rms = MonitorRecorder::rms(part);
+        if (exposure.atLevel < 0 && std::fabs(rms - level) <= level * 0.05)
+            exposure.atLevel = static_cast<double>(at) / kRate;
+        if (rms <= level * 1.25) continue;
         exposure.lastAbove = static_cast<double>(at + window) / kRate;
         exposure.total += static_cast<double>(window) / kRate;
     }
     return exposure;
 }
 
-// A quick restart: the application that plays again once the daemon is back (a pulse
-// client, same pid) is back in a tap at once, not at the next refresh, so that it is
-// never heard above its level later than 0.3 s after the daemon is ready.
+// A quick restart: the applications that play again once the daemon is back (pulse
+// clients, same pids) are back in their taps at once, not at the next refresh, so that
+// none is heard above its level later than 0.3 s after the daemon is ready: not a muted
+// one, not one at half its level, and not one whose device is the headphones on the
+// speakers. A sanitizer build's slower threads take longer to move them, but they do go. Each plays its own frequency, so that their levels add up as powers.
 TEST(PipeWireOutage, AfterAQuickRestartNoApplicationIsHeardAboveItsLevel) {
     PipeWireRig rig;
     ASSERT_NE(rig.hw, nullptr);
     rig.make();
     rig.manager->start();
     DelegatePipelines delegate(rig);
-    ChildProcess app = rig.startReplayingPlayer("again");
+    const struct {
+        const char* name;
+        float volume;
+        bool muted;
+        const char* device;  // none: the default (the speakers)
+    } apps[] = {{"muted", 1, true, nullptr},
+                {"quiet", 0.5f, false, nullptr},
+                {"mutedToo", 1, true, nullptr},
+                {"quietToo", 0.5f, false, nullptr},
+                {"ownDevice", 0.5f, false, "headphones"}};
+    std::vector<ChildProcess> players;
+    double speakersPower = 0, headphonesPower = 0;
+    for (std::size_t i = 0; i < std::size(apps); ++i) {
+        players.push_back(rig.startReplayingPlayer(apps[i].name, 300 + 100 * static_cast<double>(i)));
+        const double level = apps[i].muted ? 0 : kFullLevel * static_cast<double>(apps[i].volume);
+        (apps[i].device ? headphonesPower : speakersPower) += level * level;
+    }
+    const double speakersLevel = std::sqrt(speakersPower), headphonesLevel = std::sqrt(headphonesPower);
     {
         MonitorRecorder speakers(*rig.daemon, "speakers");
-        ASSERT_TRUE(rig.tapped(app.pid()));
-        rig.manager->setVolume(app.pid(), 0.5f);
-        ASSERT_TRUE(settles(speakers, kHalfLevel));
+        MonitorRecorder headphones(*rig.daemon, "headphones");
+        for (std::size_t i = 0; i < std::size(apps); ++i) {
+            const std::int32_t pid = players[i].pid();
+            ASSERT_TRUE(rig.tapped(pid)) << apps[i].name;
+            rig.manager->setVolume(pid, apps[i].volume);
+            if (apps[i].muted) rig.manager->setMuted(true, pid);
+            if (apps[i].device) rig.manager->setOutputDevice(std::string(apps[i].device), pid);
+        }
+        ASSERT_TRUE(settles(speakers, speakersLevel));
+        ASSERT_TRUE(settles(headphones, headphonesLevel));
     }
 
-    // The recorder waits for the daemon and records as soon as it can; how late after the
-    // daemon was ready its first frame came is added to what it shows.
-    std::optional<MonitorRecorder> speakers;
-    double recorderLate = 0;
+    // The recorders wait for the daemon and record as soon as they can; how late after the
+    // daemon was ready the first frame came is added to what each shows.
+    std::optional<MonitorRecorder> speakers, headphones;
+    double speakersLate = 0, headphonesLate = 0;
     BackgroundWork restart([&] {
         rig.daemon->stop();
         speakers.emplace(*rig.daemon, "speakers", true);
+        headphones.emplace(*rig.daemon, "headphones", true);
         rig.daemon->start();
         const TimePoint ready = rig.clock.now();
-        if (!waitInFolder(rig.daemon->folder(), [&] { return speakers->frames() > 0; }, recorderLimit))
-            throw std::runtime_error("the recorder had no frame within " + std::to_string(recorderLimit.count()) +
-                                     " s of the restart");
-        recorderLate = since(ready, rig.clock.now()) - static_cast<double>(speakers->frames()) / kRate;
+        for (const auto& entry : {std::pair{&speakers, &speakersLate}, std::pair{&headphones, &headphonesLate}}) {
+            const MonitorRecorder& recorder = **entry.first;
+            if (!waitInFolder(rig.daemon->folder(), [&] { return recorder.frames() > 0; }, recorderLimit))
+                throw std::runtime_error("a recorder had no frame within " + std::to_string(recorderLimit.count()) +
+                                         " s of the restart");
+            *entry.second = since(ready, rig.clock.now()) - static_cast<double>(recorder.frames()) / kRate;
+        }
     });
     const bool back = rig.pumpUntil([&] { return restart.done() && rig.hw->isConnected(); },
                                     daemonReadyLimit + recorderLimit + std::chrono::seconds(15));
     ASSERT_EQ(restart.finish(), "");
     ASSERT_TRUE(back);
     constexpr double kWatched = 3;
-    rig.pumpUntil([&] { return speakers->frames() >= static_cast<std::size_t>(kWatched * kRate); }, recorderLimit);
+    rig.pumpUntil(
+        [&] {
+            return std::min(speakers->frames(), headphones->frames()) >= static_cast<std::size_t>(kWatched * kRate);
+        },
+        recorderLimit);
 
-    const Exposure exposure = exposureIn(*speakers, kWatched, kHalfLevel);
-    const double lastAbove = exposure.lastAbove > 0 ? exposure.lastAbove + recorderLate : 0;
-    std::printf("[ restart ] above its level until %.3f s after ready (%.3f s in all; recorder %.3f s late)\n",
-                lastAbove, exposure.total, recorderLate);
-    EXPECT_LE(lastAbove, 0.3);
-    // It did come back, in its tap at its level.
-    EXPECT_TRUE(rig.manager->taps().contains(app.pid()));
-    EXPECT_TRUE(settles(*speakers, kHalfLevel));
+    for (auto [sink, recorder, level, late] : {std::tuple{"speakers", &*speakers, speakersLevel, speakersLate},
+                                               std::tuple{"headphones", &*headphones, headphonesLevel, headphonesLate}}) {
+        SCOPED_TRACE(sink);
+        const Exposure exposure = exposureIn(*recorder, kWatched, level);
+        const double lastAbove = exposure.lastAbove > 0 ? exposure.lastAbove + late : 0;
+        std::printf("[ restart ] %s: above its level until %.3f s after ready (%.3f s in all; recorder %.3f s late); "
+                    "at its level from %.3f s\n",
+                    sink, lastAbove, exposure.total, late, exposure.atLevel < 0 ? -1.0 : exposure.atLevel + late);
+        EXPECT_LE(lastAbove, kSanitized ? 3.0 : 0.3);
+        // They did come back, in their taps at their levels.
+        EXPECT_TRUE(settles(*recorder, level));
+    }
+    for (std::size_t i = 0; i < std::size(apps); ++i)
+        EXPECT_TRUE(rig.manager->taps().contains(players[i].pid())) << apps[i].name;
 }
 
 
