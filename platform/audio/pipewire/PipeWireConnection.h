@@ -29,6 +29,10 @@ public:
     virtual void linkActive(std::uint32_t output, std::uint32_t input) = 0;
     // An entry of the "default" metadata was set or removed.
     virtual void metadataChanged(std::uint32_t subject, const std::string& key) = 0;
+    // The "default" metadata was bound again (the daemon had stopped passing its changes on to
+    // us): the mirror holds its entries as they are now, every earlier change of ours in them.
+    // metadataChanged() follows for each entry that differs from before.
+    virtual void metadataReloaded() = 0;
     // The daemon went away; the core is destroyed right after this returns.
     virtual void connectionLost() = 0;
     // Connected again after a loss, with the mirror filled.

@@ -80,6 +80,9 @@ TEST(PipeWireMetadata, ChangesTheDaemonStopsPassingOnAreFollowedStill) {
     }, std::chrono::seconds(5));
     EXPECT_TRUE(followed) << "the default output as the program reads it is still the speakers "
                           << std::chrono::duration<double>(rig.clock.now() - chosen).count() << " s after the change";
+    // The application on Auto follows it.
+    EXPECT_TRUE(rig.pumpUntil([&] { return changes.rebuilds > 0; }, std::chrono::seconds(2)));
+    EXPECT_TRUE(rig.tapped(music.pid()));
     EXPECT_TRUE(settles(headphones, kFullLevel * 0.5));
     EXPECT_TRUE(settles(speakers, 0));
 
