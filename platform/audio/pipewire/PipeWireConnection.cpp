@@ -89,25 +89,29 @@ struct PipeWireConnection::Impl {
     spa_source* checkTimer = nullptr;
     spa_source* metadataTimer = nullptr;
     std::uint32_t metadataID = 0;
-    // The round trip after binding the metadata: it ends once the session manager has answered
-    // the bind (the daemon holds our requests until then). A binding is never dropped before:
-    // the daemon would then pass no change on to anyone bound before, for good.
-    int metadataSync = -1;
-    bool metadataAnswered = false;
-    std::optional<std::int64_t> defaultCheckAt;  // look for a default sink then
-    // Bound again: the entries as they are, collected until the bind is answered, replace the mirror's.
-    bool reloading = false;
-    std::map<std::uint32_t, std::map<std::string, MetadataEntry>> reloaded;
-    // Changes of ours the daemon has not echoed yet, and by when it must.
-    std::map<std::pair<std::uint32_t, std::string>, std::int64_t> echoes;
+    // How the binding of the "default" metadata stands, from its bind on.
+    struct MetadataWatch {
+        // The round trip after the bind: it ends once the session manager has answered the
+        // bind (the daemon holds our requests until then). A binding is never dropped before:
+        // the daemon would then pass no change on to anyone bound before, for good.
+        int sync = -1;
+        bool answered = false;
+        std::optional<std::int64_t> defaultCheckAt;  // look for a default sink then
+        int defaultRebinds = 0;                      // for a missing default sink
+        // Bound again: the entries as they are, collected until the bind is answered, replace the mirror's.
+        bool reloading = false;
+        std::map<std::uint32_t, std::map<std::string, MetadataEntry>> reloaded;
+        // Changes of ours the daemon has not echoed yet, and by when it must.
+        std::map<std::pair<std::uint32_t, std::string>, std::int64_t> echoes;
+        std::optional<std::int64_t> lastProbeAt;
+        std::optional<std::int64_t> recheckAt;     // while the daemon passes nothing on: look again then
+        std::optional<std::int64_t> nextRebindAt;  // no bind again before
+        std::int64_t recheckNs = kFirstRecheckNs;
+        bool rebindWanted = false;
+        bool deafSaid = false;
+    };
+    MetadataWatch watch;
     std::uint64_t probes = 0;
-    std::optional<std::int64_t> lastProbeAt;
-    int defaultRebinds = 0;  // for a missing default sink, since the metadata appeared
-    std::optional<std::int64_t> recheckAt;  // while the daemon passes nothing on: look again then
-    std::optional<std::int64_t> nextRebindAt;  // no bind again before
-    std::int64_t recheckNs = kFirstRecheckNs;
-    bool rebindWanted = false;
-    bool deafSaid = false;
     long retryDelayNs = kFirstRetryNs;
     bool connected = false;  // the mirror is complete
     bool lost = false;       // waiting to reconnect
@@ -203,32 +207,21 @@ struct PipeWireConnection::Impl {
     }
 
     void forgetMetadataState() {
-        metadataSync = -1;
-        metadataAnswered = false;
-        defaultCheckAt.reset();
-        reloading = false;
-        reloaded.clear();
-        echoes.clear();
-        recheckAt.reset();
-        nextRebindAt.reset();
-        recheckNs = kFirstRecheckNs;
-        rebindWanted = false;
-        deafSaid = false;
-        lastProbeAt.reset();
-        defaultRebinds = 0;
-        if (metadataTimer) pw_loop_update_timer(pw_thread_loop_get_loop(threadLoop), metadataTimer, nullptr, nullptr, false);
+        watch = MetadataWatch{};
+        if (metadataTimer)
+            pw_loop_update_timer(pw_thread_loop_get_loop(threadLoop), metadataTimer, nullptr, nullptr, false);
     }
 
     // The metadata timer runs at the earliest of what is due.
     void armMetadataTimer() {
-        std::optional<std::int64_t> at = defaultCheckAt;
+        std::optional<std::int64_t> at = watch.defaultCheckAt;
         const auto earlier = [&](std::int64_t t) {
             if (!at || t < *at) at = t;
         };
         // Until the binding is answered nothing is judged (then the echoes are given their time anew).
-        if (metadataAnswered && !reloading) {
-            for (const auto& [entry, due] : echoes) earlier(due);
-            if (recheckAt) earlier(*recheckAt);
+        if (watch.answered && !watch.reloading) {
+            for (const auto& [entry, due] : watch.echoes) earlier(due);
+            if (watch.recheckAt) earlier(*watch.recheckAt);
         }
         timespec value{};
         if (at) {
@@ -243,31 +236,31 @@ struct PipeWireConnection::Impl {
         if (!b) return false;
         metadata = reinterpret_cast<pw_metadata*>(b->proxy);
         metadataID = id;
-        metadataAnswered = false;
-        metadataSync = pw_core_sync(core, PW_ID_CORE, 0);
+        watch.answered = false;
+        watch.sync = pw_core_sync(core, PW_ID_CORE, 0);
         return true;
     }
 
     void metadataAnswer() {
-        metadataAnswered = true;
+        watch.answered = true;
         const std::int64_t t = now();
         // Changes sent while the bind waited reach the session manager only now.
-        for (auto& [entry, due] : echoes) due = t + kEchoBoundNs;
-        if (reloading) finishReload();
+        for (auto& [entry, due] : watch.echoes) due = t + kEchoBoundNs;
+        if (watch.reloading) finishReload();
         // Seen after a daemon restart: the "default" metadata, bound as it appeared, never
         // delivered its entries although they were set. No default sink a second after: look again.
-        if (!graph.defaultSinkName()) defaultCheckAt = t + kMetadataCheckNs;
-        if (rebindWanted) rebind(nullptr);
+        if (!graph.defaultSinkName()) watch.defaultCheckAt = t + kMetadataCheckNs;
+        if (watch.rebindWanted) rebind(nullptr);
         armMetadataTimer();
     }
 
     // The entries collected by the new binding are the whole truth: the observer hears of
     // every entry that differs from the mirror's.
     void finishReload() {
-        reloading = false;
+        watch.reloading = false;
         std::map<std::uint32_t, std::map<std::string, MetadataEntry>> before = std::move(graph.metadata);
-        graph.metadata = std::move(reloaded);
-        reloaded.clear();
+        graph.metadata = std::move(watch.reloaded);
+        watch.reloaded.clear();
         std::set<std::pair<std::uint32_t, std::string>> changed;
         const auto compare = [&](const auto& from, const auto& to) {
             for (const auto& [subject, keys] : from) {
@@ -293,22 +286,22 @@ struct PipeWireConnection::Impl {
     // said once while the daemon passes nothing on.
     void rebind(const char* reason) {
         if (!metadata || !connected || lost) return;
-        if (reason && !deafSaid) {
+        if (reason && !watch.deafSaid) {
             logLine(std::string("PipeWire: ") + reason + "; binding it again");
-            deafSaid = true;
+            watch.deafSaid = true;
         }
-        if (!metadataAnswered || reloading) {
-            rebindWanted = true;
+        if (!watch.answered || watch.reloading) {
+            watch.rebindWanted = true;
             return;
         }
-        rebindWanted = false;
+        watch.rebindWanted = false;
         const std::int64_t t = now();
-        if (nextRebindAt && t < *nextRebindAt) {
-            if (!recheckAt || *recheckAt > *nextRebindAt) recheckAt = nextRebindAt;
+        if (watch.nextRebindAt && t < *watch.nextRebindAt) {
+            if (!watch.recheckAt || *watch.recheckAt > *watch.nextRebindAt) watch.recheckAt = watch.nextRebindAt;
             return;
         }
-        defaultCheckAt.reset();
-        echoes.clear();
+        watch.defaultCheckAt.reset();
+        watch.echoes.clear();
         const std::uint32_t id = metadataID;
         if (auto it = bound.find(id); it != bound.end()) {
             spa_hook_remove(&it->second->objectListener);
@@ -316,30 +309,31 @@ struct PipeWireConnection::Impl {
             bound.erase(it);
         }
         metadata = nullptr;
-        reloading = true;
-        reloaded.clear();
+        watch.reloading = true;
+        watch.reloaded.clear();
         bindDefaultMetadata(id);
-        recheckAt = t + recheckNs;
-        nextRebindAt = recheckAt;
-        recheckNs = std::min(recheckNs * 2, kLastRecheckNs);
+        watch.recheckAt = t + watch.recheckNs;
+        watch.nextRebindAt = watch.recheckAt;
+        watch.recheckNs = std::min(watch.recheckNs * 2, kLastRecheckNs);
     }
 
     // Writes a key of ours that the daemon must echo; one at a time, at most one per echo bound
     // (a later one waits, and is dropped if anything is heard meanwhile).
     void probe() {
-        if (!metadata || !metadataAnswered || reloading) return;
+        if (!metadata || !watch.answered || watch.reloading) return;
         const std::pair<std::uint32_t, std::string> entry{graph.ownClientID, kProbeKey};
-        if (echoes.contains(entry)) return;  // one on its way
+        if (watch.echoes.contains(entry)) return;  // one on its way
         const std::int64_t t = now();
-        if (lastProbeAt && t < *lastProbeAt + kEchoBoundNs) {
-            if (!recheckAt || *recheckAt > *lastProbeAt + kEchoBoundNs) recheckAt = *lastProbeAt + kEchoBoundNs;
+        if (watch.lastProbeAt && t < *watch.lastProbeAt + kEchoBoundNs) {
+            const std::int64_t next = *watch.lastProbeAt + kEchoBoundNs;
+            if (!watch.recheckAt || *watch.recheckAt > next) watch.recheckAt = next;
             armMetadataTimer();
             return;
         }
-        lastProbeAt = t;
+        watch.lastProbeAt = t;
         const std::string value = std::to_string(++probes);
         pw_metadata_set_property(metadata, graph.ownClientID, kProbeKey, "", value.c_str());
-        echoes[entry] = t + kEchoBoundNs;
+        watch.echoes[entry] = t + kEchoBoundNs;
         armMetadataTimer();
     }
 
@@ -347,35 +341,35 @@ struct PipeWireConnection::Impl {
     // changes on.
     void heard(std::uint32_t subject, const char* key) {
         if (key)
-            echoes.erase({subject, key});
+            watch.echoes.erase({subject, key});
         else
-            std::erase_if(echoes, [&](const auto& e) { return e.first.first == subject; });
-        if (!metadataAnswered || reloading) return;
-        recheckAt.reset();
-        nextRebindAt.reset();
-        recheckNs = kFirstRecheckNs;
-        deafSaid = false;
+            std::erase_if(watch.echoes, [&](const auto& e) { return e.first.first == subject; });
+        if (!watch.answered || watch.reloading) return;
+        watch.recheckAt.reset();
+        watch.nextRebindAt.reset();
+        watch.recheckNs = kFirstRecheckNs;
+        watch.deafSaid = false;
     }
 
     static void onMetadataTimer(void* data, std::uint64_t) {
         auto* self = static_cast<Impl*>(data);
         if (!self->connected || self->lost || !self->metadata) return;
         const std::int64_t t = self->now();
-        const bool judged = self->metadataAnswered && !self->reloading;
-        if (judged && self->recheckAt && *self->recheckAt <= t) {
-            self->recheckAt.reset();
+        const bool judged = self->watch.answered && !self->watch.reloading;
+        if (judged && self->watch.recheckAt && *self->watch.recheckAt <= t) {
+            self->watch.recheckAt.reset();
             self->probe();
         }
-        const bool overdue = std::any_of(self->echoes.begin(), self->echoes.end(),
+        const bool overdue = std::any_of(self->watch.echoes.begin(), self->watch.echoes.end(),
                                          [&](const auto& e) { return e.second <= t; });
         if (judged && overdue) {
-            self->echoes.clear();
+            self->watch.echoes.clear();
             self->rebind("the daemon did not echo a change of the \"default\" metadata");
-        } else if (self->defaultCheckAt && *self->defaultCheckAt <= t) {
-            self->defaultCheckAt.reset();
+        } else if (self->watch.defaultCheckAt && *self->watch.defaultCheckAt <= t) {
+            self->watch.defaultCheckAt.reset();
             const bool hasSink = std::any_of(self->graph.nodes.begin(), self->graph.nodes.end(),
                                              [](const auto& entry) { return entry.second.isSink(); });
-            if (hasSink && !self->graph.defaultSinkName() && self->defaultRebinds++ < kDefaultRebinds)
+            if (hasSink && !self->graph.defaultSinkName() && self->watch.defaultRebinds++ < kDefaultRebinds)
                 self->rebind("no default sink in the \"default\" metadata yet");
         }
         self->armMetadataTimer();
@@ -401,7 +395,7 @@ struct PipeWireConnection::Impl {
         auto* self = static_cast<Impl*>(data);
         if (id != PW_ID_CORE) return;
         self->lastDone = seq;
-        if (self->metadata && !self->metadataAnswered && self->metadataSync >= 0 && seq >= self->metadataSync)
+        if (self->metadata && !self->watch.answered && self->watch.sync >= 0 && seq >= self->watch.sync)
             self->metadataAnswer();
         if (seq == self->pendingSync) {
             if (!self->connected && !self->globalsIn) {
@@ -506,8 +500,8 @@ struct PipeWireConnection::Impl {
         self->graph.sandboxedClientPids.erase(id);
         self->graph.devices.erase(id);
         self->graph.metadata.erase(id);
-        self->reloaded.erase(id);
-        std::erase_if(self->echoes, [&](const auto& e) { return e.first.first == id; });
+        self->watch.reloaded.erase(id);
+        std::erase_if(self->watch.echoes, [&](const auto& e) { return e.first.first == id; });
         self->observer.graphChanged();
     }
 
@@ -658,10 +652,10 @@ struct PipeWireConnection::Impl {
         auto* b = static_cast<Bound*>(data);
         Impl* self = b->owner;
         self->heard(subject, key);
-        auto& entries = self->reloading ? self->reloaded : self->graph.metadata;
+        auto& entries = self->watch.reloading ? self->watch.reloaded : self->graph.metadata;
         if (!key) {
             entries.erase(subject);  // every key of the subject removed
-            if (!self->reloading) self->observer.graphChanged();
+            if (!self->watch.reloading) self->observer.graphChanged();
             return 0;
         }
         const std::string k = makeValidUtf8(key);
@@ -671,7 +665,7 @@ struct PipeWireConnection::Impl {
             it->second.erase(k);
             if (it->second.empty()) entries.erase(it);
         }
-        if (self->reloading) return 0;
+        if (self->watch.reloading) return 0;
         self->observer.metadataChanged(subject, k);
         self->observer.graphChanged();
         return 0;
@@ -745,7 +739,7 @@ bool PipeWireConnection::setMetadata(std::uint32_t subject, const std::string& k
     pw_metadata_set_property(impl_->metadata, subject, key.c_str(), value ? type.c_str() : nullptr,
                              value ? value->c_str() : nullptr);
     if (change) {
-        impl_->echoes.try_emplace({subject, key}, impl_->now() + kEchoBoundNs);
+        impl_->watch.echoes.try_emplace({subject, key}, impl_->now() + kEchoBoundNs);
         impl_->armMetadataTimer();
     }
     return true;

@@ -44,6 +44,10 @@ public:
 // The connection to the PipeWire daemon: its own loop thread, the registry
 // mirror, the "default" metadata and the sinks' volumes. A lost connection
 // (the daemon restarted) is retried with a growing delay of at most a quarter second.
+// A daemon that stops passing the metadata's changes on to us (a client gone while its
+// bind was unanswered does that) is found out by a change of ours not echoed, one of ours
+// or a probe written when a client goes; the metadata is then bound again, at growing
+// intervals while it stays so, and its entries as they are replace the mirror's.
 //
 // Every member but dataLoopBarrier() needs the lock (PipeWireLock), which is
 // the loop thread's own and is held while the observer runs.

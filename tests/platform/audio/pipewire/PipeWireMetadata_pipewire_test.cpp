@@ -6,6 +6,8 @@
 
 #include <signal.h>
 
+#include <iostream>
+
 #include "engine/devices/HardwareServices.h"
 #include "support/OutsideMixer.h"
 #include "support/PipeWireRig.h"
@@ -78,8 +80,10 @@ TEST(PipeWireMetadata, ChangesTheDaemonStopsPassingOnAreFollowedStill) {
     const bool followed = rig.pumpUntil([&] {
         return readSystemDefaultDevice(*rig.hw, kDefaultOutputDeviceProperty) == headphonesID;
     }, std::chrono::seconds(5));
-    EXPECT_TRUE(followed) << "the default output as the program reads it is still the speakers "
-                          << std::chrono::duration<double>(rig.clock.now() - chosen).count() << " s after the change";
+    const double took = std::chrono::duration<double>(rig.clock.now() - chosen).count();
+    EXPECT_TRUE(followed) << "the default output as the program reads it is still the speakers " << took
+                          << " s after the change";
+    std::cout << "default sink followed " << took << " s after the change\n";
     // The application on Auto follows it.
     EXPECT_TRUE(rig.pumpUntil([&] { return changes.rebuilds > 0; }, std::chrono::seconds(2)));
     EXPECT_TRUE(rig.tapped(music.pid()));
