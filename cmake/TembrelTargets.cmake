@@ -32,26 +32,12 @@ endif()
 
 set_property(GLOBAL PROPERTY TEMBREL_LIBRARIES "")
 
-# clang builds parse Qt's headers and the others most files include once per
-# Qt target (<kind> is library or test): it halves their compile time. Not with
-# gcc: its precompiled file for these headers is about 0.5 GB and reading it is
-# no quicker than parsing them. Targets without Qt and targets of one file
-# gain too little to pay for building the precompiled header.
-function(tembrel_precompile target kind)
-  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    return()
-  endif()
-  get_target_property(sources ${target} SOURCES)
-  list(LENGTH sources count)
-  if(count GREATER 1)
-    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/precompiled_${kind}.hxx)
-  endif()
-endfunction()
-
 # The headers (Qt's, the standard library's, GoogleTest's) cost most of the
 # compile time of a file; the compiler parses them once per group of files
-# instead of once per file. X11's macros (Bool, Status, None) break the headers
-# of the files after them in a group: a file that includes them builds alone.
+# instead of once per file (beside these groups, a precompiled header per
+# target costs clang more than it saves). X11's macros (Bool, Status, None)
+# break the headers of the files after them in a group: a file that includes
+# them builds alone.
 # A file's diagnostic pragmas (those for PipeWire's C macros) end with it.
 function(tembrel_unity target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8
@@ -92,7 +78,6 @@ function(tembrel_library name dir)
     tembrel_unity(${name})
     if(ARG_QT)
       set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
-      tembrel_precompile(${name} library)
       # Qt's emit/signals/slots macros would clash with the reactive layer's names.
       target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
     endif()
@@ -193,7 +178,6 @@ function(tembrel_tests)
       get_target_property(uses_qt ${lib} TEMBREL_QT)
       if(uses_qt)
         set_target_properties(${exe} PROPERTIES AUTOMOC ON AUTORCC ON)
-        tembrel_precompile(${exe} test)
       endif()
     endif()
     tembrel_unity(${exe})
