@@ -32,26 +32,26 @@ endif()
 
 set_property(GLOBAL PROPERTY TEMBREL_LIBRARIES "")
 
-# clang builds parse Qt's headers and the others most files include once per
-# Qt target (<kind> is library or test): it halves their compile time. Not with
-# gcc: its precompiled file for these headers is about 0.5 GB and reading it is
-# no quicker than parsing them. Targets without Qt and targets of one file
-# gain too little to pay for building the precompiled header.
-function(tembrel_precompile target kind)
-  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    return()
-  endif()
-  get_target_property(sources ${target} SOURCES)
-  list(LENGTH sources count)
-  if(count GREATER 1)
-    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/precompiled_${kind}.hxx)
-  endif()
-endfunction()
-
-# Qt's headers cost most of the compile time of a file that includes them;
-# gcc parses them once per group of files instead of once per file.
+# The headers (Qt's, the standard library's, GoogleTest's) cost most of the
+# compile time of a file; the compiler parses them once per group of files
+# instead of once per file (beside these groups, a precompiled header per
+# target costs clang more than it saves). X11's macros (Bool, Status, None)
+# break the headers of the files after them in a group: a file that includes
+# them builds alone.
+# A file's diagnostic pragmas (those for PipeWire's C macros) end with it.
 function(tembrel_unity target)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8
+    UNITY_BUILD_CODE_BEFORE_INCLUDE "#pragma GCC diagnostic push"
+    UNITY_BUILD_CODE_AFTER_INCLUDE "#pragma GCC diagnostic pop")
+  get_target_property(sources ${target} SOURCES)
+  foreach(src IN LISTS sources)
+    if(src MATCHES "\\.cpp$")
+      file(STRINGS ${src} x11 REGEX "#include [<\"](X11/|.*XTestInput\\.h|.*TrayDesktop\\.h)")
+      if(x11)
+        set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endif()
+  endforeach()
 endfunction()
 
 # tembrel_library(<name> <dir> [QT] [PARTS subdirs...] [DEPS targets...])
@@ -75,10 +75,9 @@ function(tembrel_library name dir)
     if(TEMBREL_FUZZING AND NOT ARG_QT)
       target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
     endif()
+    tembrel_unity(${name})
     if(ARG_QT)
       set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
-      tembrel_precompile(${name} library)
-      tembrel_unity(${name})
       # Qt's emit/signals/slots macros would clash with the reactive layer's names.
       target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
     endif()
@@ -179,20 +178,9 @@ function(tembrel_tests)
       get_target_property(uses_qt ${lib} TEMBREL_QT)
       if(uses_qt)
         set_target_properties(${exe} PROPERTIES AUTOMOC ON AUTORCC ON)
-        tembrel_precompile(${exe} test)
-        if(label STREQUAL "gui" OR label STREQUAL "integration")
-          tembrel_unity(${exe})
-          # X11's macros (Bool, Status, None) break the Qt headers of the files
-          # after them in a group: a file that includes them builds alone.
-          foreach(src IN LISTS sources_${group})
-            file(STRINGS ${src} x11 REGEX "#include [<\"](X11/|.*XTestInput\\.h|.*TrayDesktop\\.h)")
-            if(x11)
-              set_source_files_properties(${src} TARGET_DIRECTORY ${exe} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-            endif()
-          endforeach()
-        endif()
       endif()
     endif()
+    tembrel_unity(${exe})
     add_dependencies(${label}_tests ${exe})
     # Widget tests draw off screen; tests that need X start their own Xvfb.
     set(environment "")

@@ -12,7 +12,7 @@ void storeText(Preferences& defaults, const char* key, const std::string& json) 
     defaults.set(key, PreferenceValue::dataFromText(json));
 }
 
-std::string storedText(const Preferences& defaults) {
+std::string prefsText(const Preferences& defaults) {
     auto data = defaults.dataValue(AppAudioPrefsStore::prefsKey);
     return data ? std::string(data->begin(), data->end()) : "<absent>";
 }
@@ -49,7 +49,7 @@ TEST(AppAudioPrefsStore, DecodesTolerantly) {
         AppAudioPrefsStore store(defaults);
         EXPECT_EQ(store.prefs(), c.expected) << c.name;
         // Reading never rewrites the stored document.
-        EXPECT_EQ(storedText(defaults), c.json) << c.name;
+        EXPECT_EQ(prefsText(defaults), c.json) << c.name;
     }
 }
 
@@ -59,7 +59,7 @@ TEST(AppAudioPrefsStore, UnreadableDocumentIsReplacedByTheNextChange) {
     AppAudioPrefsStore store(defaults);
     EXPECT_TRUE(store.prefs().empty());
     store.setPref({0.5f, false, std::nullopt, {}}, "a");
-    EXPECT_EQ(storedText(defaults), R"({"a":{"volume":0.5,"isMuted":false,"eq":{"bass":0,"treble":0,"voice":0}}})");
+    EXPECT_EQ(prefsText(defaults), R"({"a":{"volume":0.5,"isMuted":false,"eq":{"bass":0,"treble":0,"voice":0}}})");
 }
 
 TEST(AppAudioPrefsStore, MigratesOlderKeysOnce) {
@@ -122,13 +122,13 @@ TEST(AppAudioPrefsStore, SetPrefStoresOrRemovesDefaultEntries) {
     AppAudioPrefsStore store(defaults);
 
     store.setPref({1.0f, false, std::nullopt, {0, 0, 0.5f}}, "a");
-    EXPECT_EQ(storedText(defaults), R"({"a":{"volume":1,"isMuted":false,"eq":{"bass":0,"treble":0,"voice":0.5}}})");
+    EXPECT_EQ(prefsText(defaults), R"({"a":{"volume":1,"isMuted":false,"eq":{"bass":0,"treble":0,"voice":0.5}}})");
     store.setPref({0.3f, true, "dev", {}}, "b");
     EXPECT_EQ(store.pref("b"), (AppAudioPref{0.3f, true, "dev", {}}));
 
     store.setPref(AppAudioPref{}, "a");
     EXPECT_EQ(store.pref("a"), AppAudioPref{});
-    EXPECT_EQ(storedText(defaults),
+    EXPECT_EQ(prefsText(defaults),
               R"({"b":{"volume":0.3,"isMuted":true,"outputDeviceUID":"dev","eq":{"bass":0,"treble":0,"voice":0}}})");
     EXPECT_EQ(store.pref(std::nullopt), AppAudioPref{});
 }
@@ -137,9 +137,9 @@ TEST(AppAudioPrefsStore, ValueThatCannotBeEncodedLeavesTheStoredDocument) {
     Preferences defaults;
     AppAudioPrefsStore store(defaults);
     store.setPref({0.5f, false, std::nullopt, {}}, "a");
-    const std::string before = storedText(defaults);
+    const std::string before = prefsText(defaults);
     store.setPref({std::numeric_limits<float>::infinity(), false, std::nullopt, {}}, "b");
-    EXPECT_EQ(storedText(defaults), before);
+    EXPECT_EQ(prefsText(defaults), before);
 }
 
 }  // namespace

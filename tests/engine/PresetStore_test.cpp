@@ -6,7 +6,7 @@
 namespace tembrel {
 namespace {
 
-std::string storedText(const Preferences& defaults) {
+std::string presetsText(const Preferences& defaults) {
     auto data = defaults.dataValue(PresetStore::key);
     return data ? std::string(data->begin(), data->end()) : "<absent>";
 }
@@ -44,7 +44,7 @@ TEST(PresetStore, DecodesEachPresetStrictlyAndKeepsTheValidOnes) {
         defaults.set(PresetStore::key, PreferenceValue::dataFromText(c.json));
         PresetStore store(defaults);
         EXPECT_EQ(names(store), c.expectedNames) << c.name;
-        EXPECT_EQ(storedText(defaults), c.json) << c.name << ": reading leaves the stored list";
+        EXPECT_EQ(presetsText(defaults), c.json) << c.name << ": reading leaves the stored list";
     }
 }
 
@@ -81,7 +81,7 @@ TEST(PresetStore, SavesByTrimmedCaseInsensitiveName) {
     EXPECT_FALSE(work.outputVolume);
     EXPECT_EQ(store.activePresetID().value(), workID);
 
-    const std::string stored = storedText(defaults);
+    const std::string stored = presetsText(defaults);
     EXPECT_EQ(stored.substr(0, 2 + 6 + 36 + 2), "[{\"id\":\"" + workID.toString() + "\",");
     EXPECT_EQ(stored.find("outputVolume"), std::string::npos) << stored;
     EXPECT_NE(workID.toString().find_first_of("ABCDEF"), std::string::npos);
@@ -133,13 +133,13 @@ TEST(PresetStore, DeleteRemovesClearsActiveAndPersists) {
     EXPECT_EQ(store.activePresetID().value(), b);
     store.deletePreset(b);
     EXPECT_FALSE(store.activePresetID().value());
-    EXPECT_EQ(storedText(defaults), "[]");
+    EXPECT_EQ(presetsText(defaults), "[]");
 
     // Deleting what is not there still writes the list.
     defaults.set(PresetStore::key, PreferenceValue::dataFromText("garbage"));
     PresetStore fresh(defaults);
     fresh.deletePreset(a);
-    EXPECT_EQ(storedText(defaults), "[]");
+    EXPECT_EQ(presetsText(defaults), "[]");
 }
 
 TEST(PresetStore, RoundTripsThroughTheStoredList) {

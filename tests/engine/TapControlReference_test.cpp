@@ -13,13 +13,12 @@
 namespace tembrel {
 namespace {
 
-struct Case {
-    const char* name;
-    std::uint32_t channels;
-    float bass, treble, voice;
-};
-
 TEST(TapControlReference, MatchesPlainPerStageProcessingOnRandomInput) {
+    struct Case {
+        const char* name;
+        std::uint32_t channels;
+        float bass, treble, voice;
+    };
     const Case cases[] = {
         {"mono, all bands", 1, 6, -6, 3},       {"stereo, all bands", 2, 12, -12, 9},
         {"stereo, bass only", 2, -4.5f, 0, 0},  {"stereo, treble and voice", 2, 0, 5, 2},

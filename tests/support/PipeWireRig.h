@@ -33,6 +33,7 @@ inline constexpr int kRate = 48000;
 // The players' sine: its amplitude, and the RMS level of one channel of it at full gain.
 inline constexpr float kAmplitude = 0.4f;
 inline const double kFullLevel = static_cast<double>(kAmplitude) / std::sqrt(2.0);
+inline const double kHalfLevel = kFullLevel * 0.5;
 
 // A stereo 32-bit float WAV file holding a sine.
 inline void writeSineWav(const std::filesystem::path& path, double frequency, float amplitude, double seconds) {

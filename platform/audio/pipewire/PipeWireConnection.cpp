@@ -61,11 +61,11 @@ void mergeInto(PropertyMap& into, const PropertyMap& from) {
     for (const auto& [k, v] : from) into[k] = v;
 }
 
-enum class Kind { node, client, device, link, metadata };
-
 }  // namespace
 
 struct PipeWireConnection::Impl {
+    enum class Kind { node, client, device, link, metadata };
+
     struct Bound {
         Impl* owner = nullptr;
         Kind kind = Kind::node;
@@ -748,7 +748,7 @@ bool PipeWireConnection::setMetadata(std::uint32_t subject, const std::string& k
 bool PipeWireConnection::setNodeVolumes(std::uint32_t node, const std::vector<float>& volumes) {
     if (!isConnected() || volumes.empty() || volumes.size() > kMaxChannels) return false;
     auto it = impl_->bound.find(node);
-    if (it == impl_->bound.end() || it->second->kind != Kind::node) return false;
+    if (it == impl_->bound.end() || it->second->kind != Impl::Kind::node) return false;
     std::uint8_t buffer[1024];
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof(buffer));
     spa_pod_frame frame;
@@ -782,11 +782,13 @@ bool PipeWireConnection::roundTrip(int timeoutMs) {
     return isConnected() && impl_->lastDone >= seq;
 }
 
-static int noOp(spa_loop*, bool, std::uint32_t, const void*, std::size_t, void*) { return 0; }
+void loopBarrier(pw_loop* loop) {
+    pw_loop_invoke(loop, [](spa_loop*, bool, std::uint32_t, const void*, std::size_t, void*) { return 0; }, 0,
+                   nullptr, 0, true, nullptr);
+}
 
 void PipeWireConnection::dataLoopBarrier() {
-    pw_data_loop* dataLoop = pw_context_get_data_loop(impl_->context);
-    pw_loop_invoke(pw_data_loop_get_loop(dataLoop), noOp, 0, nullptr, 0, true, nullptr);
+    loopBarrier(pw_data_loop_get_loop(pw_context_get_data_loop(impl_->context)));
 }
 
 }  // namespace tembrel

@@ -12,6 +12,7 @@
 struct pw_thread_loop;
 struct pw_context;
 struct pw_core;
+struct pw_loop;
 
 namespace tembrel {
 
@@ -103,5 +104,8 @@ public:
 private:
     PipeWireConnection& connection_;
 };
+
+// Returns once whatever the loop's thread was running has returned. Call without that loop's lock.
+void loopBarrier(pw_loop* loop);
 
 }  // namespace tembrel

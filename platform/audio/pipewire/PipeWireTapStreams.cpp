@@ -6,6 +6,8 @@
 
 #include "platform/audio/pipewire/PipeWireTapStreams.h"
 
+#include "platform/audio/pipewire/PipeWireConnection.h"
+
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
 
@@ -160,19 +162,13 @@ std::unique_ptr<PipeWireTapStreams> PipeWireTapStreams::create(pw_core* core, co
 
 PipeWireTapStreams::PipeWireTapStreams(std::unique_ptr<Data> data) : data_(std::move(data)) {}
 
-namespace {
-
-int noOp(spa_loop*, bool, std::uint32_t, const void*, std::size_t, void*) { return 0; }
-
-}  // namespace
-
 PipeWireTapStreams::~PipeWireTapStreams() {
     // Removing a hook does not wait for the data thread, which could still be in the
     // process callback: the streams stop first, and a cycle in flight ends.
     if (data_->capture) pw_stream_set_active(data_->capture, false);
     if (data_->playback) pw_stream_set_active(data_->playback, false);
     data_->block.store(nullptr, std::memory_order_release);
-    if (data_->dataLoop) pw_loop_invoke(data_->dataLoop, noOp, 0, nullptr, 0, true, nullptr);
+    if (data_->dataLoop) loopBarrier(data_->dataLoop);
     // A hook that was never added has no links.
     if (data_->capture) {
         if (data_->captureListener.link.next) spa_hook_remove(&data_->captureListener);

@@ -12,16 +12,16 @@
 namespace tembrel {
 namespace {
 
-using Status = AudioRecordingPermission::Status;
+using RecordingStatus = AudioRecordingPermission::Status;
 
 TEST(AudioRecordingPermission, TakesTheBackEndsStateAtCreationAndAtEveryRefresh) {
     struct Case {
         AudioCaptureAccessState backEnd;
-        Status expected;
+        RecordingStatus expected;
     };
-    const Case cases[] = {{AudioCaptureAccessState::unknown, Status::unknown},
-                          {AudioCaptureAccessState::denied, Status::denied},
-                          {AudioCaptureAccessState::granted, Status::authorized}};
+    const Case cases[] = {{AudioCaptureAccessState::unknown, RecordingStatus::unknown},
+                          {AudioCaptureAccessState::denied, RecordingStatus::denied},
+                          {AudioCaptureAccessState::granted, RecordingStatus::authorized}};
     for (const Case& atStart : cases) {
         for (const Case& later : cases) {
             test::VirtualTime time;
@@ -41,30 +41,31 @@ TEST(AudioRecordingPermission, EveryRefreshPublishesEvenWithTheSameAnswer) {
     auto access = std::make_shared<test::FakeCaptureAccess>();
     access->state = AudioCaptureAccessState::granted;
     AudioRecordingPermission permission(access);
-    std::vector<Status> seen;
-    auto sub = permission.status().sink([&](Status s) { seen.push_back(s); });
+    std::vector<RecordingStatus> seen;
+    auto sub = permission.status().sink([&](RecordingStatus s) { seen.push_back(s); });
     permission.refresh();
     permission.refresh();
-    EXPECT_EQ(seen, (std::vector<Status>{Status::authorized, Status::authorized, Status::authorized}));
+    EXPECT_EQ(seen, (std::vector<RecordingStatus>{RecordingStatus::authorized, RecordingStatus::authorized,
+                                                  RecordingStatus::authorized}));
 }
 
 TEST(AudioRecordingPermission, TheRequestsAnswerArrivesOnTheMainQueue) {
     struct Case {
         AudioCaptureAccessState before;
         bool granted;
-        Status after;
+        RecordingStatus after;
     };
     // A refusal also takes back an earlier grant.
-    const Case cases[] = {{AudioCaptureAccessState::unknown, true, Status::authorized},
-                          {AudioCaptureAccessState::unknown, false, Status::denied},
-                          {AudioCaptureAccessState::granted, false, Status::denied},
-                          {AudioCaptureAccessState::denied, true, Status::authorized}};
+    const Case cases[] = {{AudioCaptureAccessState::unknown, true, RecordingStatus::authorized},
+                          {AudioCaptureAccessState::unknown, false, RecordingStatus::denied},
+                          {AudioCaptureAccessState::granted, false, RecordingStatus::denied},
+                          {AudioCaptureAccessState::denied, true, RecordingStatus::authorized}};
     for (const Case& c : cases) {
         test::VirtualTime time;
         auto access = std::make_shared<test::FakeCaptureAccess>();
         access->state = c.before;
         AudioRecordingPermission permission(access);
-        const Status before = permission.status().value();
+        const RecordingStatus before = permission.status().value();
         permission.request();
         ASSERT_EQ(access->pendingRequests(), 1u);
         access->answer(c.granted);
@@ -77,16 +78,16 @@ TEST(AudioRecordingPermission, TheRequestsAnswerArrivesOnTheMainQueue) {
 TEST(AudioRecordingPermission, AnAnswerAfterTheOwnerIsGoneChangesNothing) {
     test::VirtualTime time;
     auto access = std::make_shared<test::FakeCaptureAccess>();
-    std::vector<Status> seen;
+    std::vector<RecordingStatus> seen;
     Cancellable sub;
     {
         AudioRecordingPermission permission(access);
-        sub = permission.status().sink([&](Status s) { seen.push_back(s); });
+        sub = permission.status().sink([&](RecordingStatus s) { seen.push_back(s); });
         permission.request();
     }
     access->answer(true);
     time.runUntilIdle();
-    EXPECT_EQ(seen, std::vector<Status>{Status::unknown});
+    EXPECT_EQ(seen, std::vector<RecordingStatus>{RecordingStatus::unknown});
 }
 
 TEST(AudioRecordingPermission, WithoutABackEndTheStatusStaysAndEachCallLogs) {
@@ -96,7 +97,7 @@ TEST(AudioRecordingPermission, WithoutABackEndTheStatusStaysAndEachCallLogs) {
     permission.refresh();
     permission.request();
     time.runUntilIdle();
-    EXPECT_EQ(permission.status().value(), Status::unknown);
+    EXPECT_EQ(permission.status().value(), RecordingStatus::unknown);
     const auto records = log.records();
     ASSERT_EQ(records.size(), 3u);
     for (const LogRecord& r : records) {
@@ -111,16 +112,16 @@ TEST(AudioRecordingPermission, WithoutABackEndTheStatusStaysAndEachCallLogs) {
 TEST(AudioRecordingPermission, OnTheSimulatedHardwareItIsAuthorized) {
     test::VirtualTime time;
     AudioRecordingPermission permission(std::make_shared<SimulatedCaptureAccess>());
-    EXPECT_EQ(permission.status().value(), Status::authorized);
+    EXPECT_EQ(permission.status().value(), RecordingStatus::authorized);
     permission.request();
     time.runUntilIdle();
-    EXPECT_EQ(permission.status().value(), Status::authorized);
+    EXPECT_EQ(permission.status().value(), RecordingStatus::authorized);
 }
 
 TEST(AudioRecordingPermission, RawValuesAreTheNames) {
-    for (Status s : {Status::unknown, Status::denied, Status::authorized})
+    for (RecordingStatus s : {RecordingStatus::unknown, RecordingStatus::denied, RecordingStatus::authorized})
         EXPECT_EQ(audioRecordingStatusFromRawValue(rawValue(s)), s);
-    EXPECT_EQ(rawValue(Status::authorized), "authorized");
+    EXPECT_EQ(rawValue(RecordingStatus::authorized), "authorized");
     EXPECT_EQ(audioRecordingStatusFromRawValue("Authorized"), std::nullopt);
     EXPECT_EQ(audioRecordingStatusFromRawValue(""), std::nullopt);
 }

@@ -10,7 +10,7 @@
 namespace tembrel {
 namespace {
 
-using Status = InputMonitoringPermission::Status;
+using MonitoringStatus = InputMonitoringPermission::Status;
 
 using FakeListenEvents = test::ScriptedListenEvents;
 
@@ -20,13 +20,13 @@ TEST(InputMonitoringPermission, FollowsThePreflightAtCreationAndOnRefresh) {
     for (bool atStart : {false, true}) {
         access->observable = atStart;
         InputMonitoringPermission permission(access);
-        EXPECT_EQ(permission.status().value(), atStart ? Status::granted : Status::denied);
+        EXPECT_EQ(permission.status().value(), atStart ? MonitoringStatus::granted : MonitoringStatus::denied);
         access->observable = !atStart;
         permission.refresh();
-        EXPECT_EQ(permission.status().value(), atStart ? Status::denied : Status::granted);
+        EXPECT_EQ(permission.status().value(), atStart ? MonitoringStatus::denied : MonitoringStatus::granted);
     }
     InputMonitoringPermission withoutSource(nullptr);
-    EXPECT_EQ(withoutSource.status().value(), Status::denied);
+    EXPECT_EQ(withoutSource.status().value(), MonitoringStatus::denied);
 }
 
 TEST(InputMonitoringPermission, ARequestChecksAgainHalfASecondLater) {
@@ -37,9 +37,9 @@ TEST(InputMonitoringPermission, ARequestChecksAgainHalfASecondLater) {
     EXPECT_EQ(access->requests, 1);
     access->observable = true;
     time.advance(0.499);
-    EXPECT_EQ(permission.status().value(), Status::denied);
+    EXPECT_EQ(permission.status().value(), MonitoringStatus::denied);
     time.advance(0.001);
-    EXPECT_EQ(permission.status().value(), Status::granted);
+    EXPECT_EQ(permission.status().value(), MonitoringStatus::granted);
 }
 
 TEST(InputMonitoringPermission, AGrantAfterTheRecheckShowsOnlyAtTheNextRefresh) {
@@ -50,24 +50,24 @@ TEST(InputMonitoringPermission, AGrantAfterTheRecheckShowsOnlyAtTheNextRefresh) 
     time.advance(2.0);
     access->observable = true;
     time.advance(5.0);
-    EXPECT_EQ(permission.status().value(), Status::denied);
+    EXPECT_EQ(permission.status().value(), MonitoringStatus::denied);
     permission.refresh();
-    EXPECT_EQ(permission.status().value(), Status::granted);
+    EXPECT_EQ(permission.status().value(), MonitoringStatus::granted);
 }
 
 TEST(InputMonitoringPermission, TheRecheckDoesNothingOnceTheOwnerIsGone) {
     test::VirtualTime time;
     auto access = std::make_shared<FakeListenEvents>();
-    std::vector<Status> seen;
+    std::vector<MonitoringStatus> seen;
     Cancellable sub;
     {
         InputMonitoringPermission permission(access);
-        sub = permission.status().sink([&](Status s) { seen.push_back(s); });
+        sub = permission.status().sink([&](MonitoringStatus s) { seen.push_back(s); });
         permission.request();
     }
     access->observable = true;
     time.advance(1.0);
-    EXPECT_EQ(seen, std::vector<Status>{Status::denied});
+    EXPECT_EQ(seen, std::vector<MonitoringStatus>{MonitoringStatus::denied});
 }
 
 }  // namespace

@@ -74,39 +74,45 @@ TEST(KeyCombo, CarbonModifiersFromFlags) {
 TEST(KeyCombo, KeyLabelForEvent) {
     struct Case {
         const char* name;
-        KeyEvent event;
-        std::string label;
+        std::uint32_t keyCode;
+        std::uint64_t modifierFlags;
+        const char* characters;  // nullptr: the key types none
+        const char* label;
     };
     const Case cases[] = {
-        {"return", {36, 0, "\r"}, "↩"},
-        {"space", {49, 0, " "}, "Space"},
-        {"delete", {51, 0, "\x7f"}, "⌫"},
-        {"F1", {122, 0, std::nullopt}, "F1"},
-        {"F2", {120, 0, std::nullopt}, "F2"},
-        {"F3", {99, 0, std::nullopt}, "F3"},
-        {"F4", {118, 0, std::nullopt}, "F4"},
-        {"F5 with shift", {96, ModifierFlag::shift, std::nullopt}, "F5"},
-        {"F6", {97, 0, std::nullopt}, "F6"},
-        {"F7", {98, 0, std::nullopt}, "F7"},
-        {"F8", {100, 0, std::nullopt}, "F8"},
-        {"F9", {101, 0, std::nullopt}, "F9"},
-        {"F10", {109, 0, std::nullopt}, "F10"},
-        {"F11", {103, 0, std::nullopt}, "F11"},
-        {"F12", {111, 0, std::nullopt}, "F12"},
-        {"left", {123, 0, std::nullopt}, "←"},
-        {"right", {124, 0, std::nullopt}, "→"},
-        {"down", {125, 0, std::nullopt}, "↓"},
-        {"up", {126, 0, std::nullopt}, "↑"},
-        {"q with shift", {12, ModifierFlag::shift, "q"}, "Q"},
-        {"keypad enter", {76, ModifierFlag::numericPad, "\x03"}, "\x03"},
-        {"a letter with an accent", {0, 0, "é"}, "É"},
-        {"sharp s upper-cases in full", {0, 0, "ß"}, "SS"},
-        {"a digit", {18, ModifierFlag::shift, "1"}, "1"},
-        {"no characters", {200, 0, std::nullopt}, "?"},
-        {"empty characters", {200, 0, ""}, ""},
-        {"F13 is not in the table", {105, 0, "\xef\x9c\x90"}, "\xef\x9c\x90"},
+        {"return", 36, 0, "\r", "↩"},
+        {"space", 49, 0, " ", "Space"},
+        {"delete", 51, 0, "\x7f", "⌫"},
+        {"F1", 122, 0, nullptr, "F1"},
+        {"F2", 120, 0, nullptr, "F2"},
+        {"F3", 99, 0, nullptr, "F3"},
+        {"F4", 118, 0, nullptr, "F4"},
+        {"F5 with shift", 96, ModifierFlag::shift, nullptr, "F5"},
+        {"F6", 97, 0, nullptr, "F6"},
+        {"F7", 98, 0, nullptr, "F7"},
+        {"F8", 100, 0, nullptr, "F8"},
+        {"F9", 101, 0, nullptr, "F9"},
+        {"F10", 109, 0, nullptr, "F10"},
+        {"F11", 103, 0, nullptr, "F11"},
+        {"F12", 111, 0, nullptr, "F12"},
+        {"left", 123, 0, nullptr, "←"},
+        {"right", 124, 0, nullptr, "→"},
+        {"down", 125, 0, nullptr, "↓"},
+        {"up", 126, 0, nullptr, "↑"},
+        {"q with shift", 12, ModifierFlag::shift, "q", "Q"},
+        {"keypad enter", 76, ModifierFlag::numericPad, "\x03", "\x03"},
+        {"a letter with an accent", 0, 0, "é", "É"},
+        {"sharp s upper-cases in full", 0, 0, "ß", "SS"},
+        {"a digit", 18, ModifierFlag::shift, "1", "1"},
+        {"no characters", 200, 0, nullptr, "?"},
+        {"empty characters", 200, 0, "", ""},
+        {"F13 is not in the table", 105, 0, "\xef\x9c\x90", "\xef\x9c\x90"},
     };
-    for (const Case& c : cases) EXPECT_EQ(KeyCombo::keyLabelForEvent(c.event), c.label) << c.name;
+    for (const Case& c : cases) {
+        KeyEvent event{c.keyCode, c.modifierFlags, std::nullopt};
+        if (c.characters) event.charactersIgnoringModifiers = c.characters;
+        EXPECT_EQ(KeyCombo::keyLabelForEvent(event), c.label) << c.name;
+    }
 }
 
 TEST(KeyCombo, EqualWhenAllThreeFieldsAre) {

@@ -12,8 +12,6 @@
 namespace tembrel::test {
 namespace {
 
-const double kHalfLevel = kFullLevel * 0.5;
-
 // Taps at half gain; succeeds once the level is heard on the sink.
 ::testing::AssertionResult tappedAtHalf(PipeWireRig& rig, pid_t pid, const MonitorRecorder& sink) {
     if (!rig.tapped(pid)) return ::testing::AssertionFailure() << "not tapped";

@@ -22,8 +22,6 @@
 namespace tembrel::test {
 namespace {
 
-const double kHalfLevel = kFullLevel * 0.5;
-
 // The sink named by default.configured.audio.sink, as pw-metadata lists it.
 std::optional<std::string> configuredDefault(const PipeWireDaemon& daemon) {
     const std::string listing = daemon.run({"pw-metadata", "0", "default.configured.audio.sink"});
