@@ -355,6 +355,14 @@ std::string PipeWireDaemon::run(const std::vector<std::string>& argv) const {
     return readFile(output);
 }
 
+pid_t PipeWireDaemon::sessionManager() const {
+    for (pid_t pid : groupMembers(session_.pid())) {
+        std::string name = readFile(fs::path("/proc") / std::to_string(pid) / "comm");
+        if (name.substr(0, name.find('\n')) == "wireplumber") return pid;
+    }
+    return 0;
+}
+
 ChildProcess PipeWireDaemon::spawn(const std::vector<std::string>& argv, const fs::path& output) const {
     return ChildProcess(argv, environment(), output);
 }

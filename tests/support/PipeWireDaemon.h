@@ -80,6 +80,8 @@ public:
     // Runs a tool to its end with the daemon's environment and returns what it printed.
     std::string run(const std::vector<std::string>& argv) const;
     ChildProcess spawn(const std::vector<std::string>& argv, const std::filesystem::path& output = {}) const;
+    // The session manager's process; 0 when it does not run.
+    pid_t sessionManager() const;
 
 private:
     void writeConfiguration(int quantum) const;

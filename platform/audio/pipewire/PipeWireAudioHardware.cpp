@@ -364,6 +364,11 @@ void PipeWireAudioHardware::metadataChanged(std::uint32_t subject, const std::st
     releaseStrangerLocked(subject);
 }
 
+void PipeWireAudioHardware::metadataReloaded() {
+    // Every write of ours is in the entries now: what they hold is the target, not what we wrote.
+    ownWrites_.clear();
+}
+
 void PipeWireAudioHardware::connectionLost() {
     if (!connection_) return;
     // However long the daemon stays away its devices stay listed as they were, not alive:

@@ -182,6 +182,7 @@ private:
     void linkAdded(std::uint32_t output, std::uint32_t input) override;
     void linkActive(std::uint32_t output, std::uint32_t input) override;
     void metadataChanged(std::uint32_t subject, const std::string& key) override;
+    void metadataReloaded() override;
     void connectionLost() override;
     void connectionRestored() override;
     void checkDue() override;

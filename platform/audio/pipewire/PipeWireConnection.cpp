@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <set>
 
 #include "platform/core/Log.h"
 #include "platform/core/Strings.h"
@@ -31,8 +33,19 @@ constexpr int kMaxChannels = 64;
 constexpr long kFirstRetryNs = 50'000'000;  // 50 ms
 constexpr long kLastRetryNs = 250'000'000;  // 250 ms
 constexpr long kAttemptNs = 2'000'000'000;   // time for one attempt's round trips
-constexpr long kMetadataCheckNs = 1'000'000'000;  // time for the session manager to name a default sink
-constexpr int kMetadataRebinds = 5;
+constexpr std::int64_t kMetadataCheckNs = 1'000'000'000;  // time for the session manager to name a default sink
+constexpr int kDefaultRebinds = 5;
+// The daemon echoes every change of the "default" metadata to the clients bound to it, the one
+// that made it too. A change of ours not echoed within this bound means it has stopped passing
+// changes on to us.
+constexpr std::int64_t kEchoBoundNs = 2'000'000'000;
+// While it stays so, we look again after this, twice as long each time up to the last: a bind
+// costs the other clients the changes made while the session manager answers it.
+constexpr std::int64_t kFirstRecheckNs = 1'000'000'000;
+constexpr std::int64_t kLastRecheckNs = 16'000'000'000;
+// The key of ours written to find out whether the daemon passes changes on (on our own client:
+// the daemon removes it when we go).
+constexpr const char* kProbeKey = "tembrel.heard";
 
 PropertyMap propsOf(const spa_dict* dict) {
     PropertyMap map;
@@ -76,7 +89,29 @@ struct PipeWireConnection::Impl {
     spa_source* checkTimer = nullptr;
     spa_source* metadataTimer = nullptr;
     std::uint32_t metadataID = 0;
-    int metadataRebinds = 0;
+    // How the binding of the "default" metadata stands, from its bind on.
+    struct MetadataWatch {
+        // The round trip after the bind: it ends once the session manager has answered the
+        // bind (the daemon holds our requests until then). A binding is never dropped before:
+        // the daemon would then pass no change on to anyone bound before, for good.
+        int sync = -1;
+        bool answered = false;
+        std::optional<std::int64_t> defaultCheckAt;  // look for a default sink then
+        int defaultRebinds = 0;                      // for a missing default sink
+        // Bound again: the entries as they are, collected until the bind is answered, replace the mirror's.
+        bool reloading = false;
+        std::map<std::uint32_t, std::map<std::string, MetadataEntry>> reloaded;
+        // Changes of ours the daemon has not echoed yet, and by when it must.
+        std::map<std::pair<std::uint32_t, std::string>, std::int64_t> echoes;
+        std::optional<std::int64_t> lastProbeAt;
+        std::optional<std::int64_t> recheckAt;     // while the daemon passes nothing on: look again then
+        std::optional<std::int64_t> nextRebindAt;  // no bind again before
+        std::int64_t recheckNs = kFirstRecheckNs;
+        bool rebindWanted = false;
+        bool deafSaid = false;
+    };
+    MetadataWatch watch;
+    std::uint64_t probes = 0;
     long retryDelayNs = kFirstRetryNs;
     bool connected = false;  // the mirror is complete
     bool lost = false;       // waiting to reconnect
@@ -125,6 +160,7 @@ struct PipeWireConnection::Impl {
         }
         bound.clear();
         metadata = nullptr;
+        forgetMetadataState();
         if (registry) {
             spa_hook_remove(&registryListener);
             pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry));
@@ -164,9 +200,35 @@ struct PipeWireConnection::Impl {
         self->retryDelayNs = std::min(self->retryDelayNs * 2, kLastRetryNs);
     }
 
-    void armMetadataCheck() {
-        timespec value{kMetadataCheckNs / 1'000'000'000, kMetadataCheckNs % 1'000'000'000};
-        pw_loop_update_timer(pw_thread_loop_get_loop(threadLoop), metadataTimer, &value, nullptr, false);
+    std::int64_t now() const {
+        timespec ts{};
+        spa_system_clock_gettime(pw_thread_loop_get_loop(threadLoop)->system, CLOCK_MONOTONIC, &ts);
+        return SPA_TIMESPEC_TO_NSEC(&ts);
+    }
+
+    void forgetMetadataState() {
+        watch = MetadataWatch{};
+        if (metadataTimer)
+            pw_loop_update_timer(pw_thread_loop_get_loop(threadLoop), metadataTimer, nullptr, nullptr, false);
+    }
+
+    // The metadata timer runs at the earliest of what is due.
+    void armMetadataTimer() {
+        std::optional<std::int64_t> at = watch.defaultCheckAt;
+        const auto earlier = [&](std::int64_t t) {
+            if (!at || t < *at) at = t;
+        };
+        // Until the binding is answered nothing is judged (then the echoes are given their time anew).
+        if (watch.answered && !watch.reloading) {
+            for (const auto& [entry, due] : watch.echoes) earlier(due);
+            if (watch.recheckAt) earlier(*watch.recheckAt);
+        }
+        timespec value{};
+        if (at) {
+            const std::int64_t t = std::max<std::int64_t>(*at, 1);
+            value = timespec{static_cast<time_t>(t / 1'000'000'000), static_cast<long>(t % 1'000'000'000)};
+        }
+        pw_loop_update_timer(pw_thread_loop_get_loop(threadLoop), metadataTimer, at ? &value : nullptr, nullptr, true);
     }
 
     bool bindDefaultMetadata(std::uint32_t id) {
@@ -174,29 +236,143 @@ struct PipeWireConnection::Impl {
         if (!b) return false;
         metadata = reinterpret_cast<pw_metadata*>(b->proxy);
         metadataID = id;
-        armMetadataCheck();
+        watch.answered = false;
+        watch.sync = pw_core_sync(core, PW_ID_CORE, 0);
         return true;
     }
 
-    // Seen after a daemon restart, with the session manager still starting: the
-    // "default" metadata, bound as it appeared, never delivered its entries although
-    // they were set. Sinks but no default sink a second after binding: bind it again.
-    static void onMetadataTimer(void* data, std::uint64_t) {
-        auto* self = static_cast<Impl*>(data);
-        if (!self->connected || self->lost || !self->metadata || self->graph.defaultSinkName()) return;
-        const bool hasSink = std::any_of(self->graph.nodes.begin(), self->graph.nodes.end(),
-                                         [](const auto& entry) { return entry.second.isSink(); });
-        if (!hasSink || self->metadataRebinds >= kMetadataRebinds) return;
-        if (self->metadataRebinds++ == 0)
-            logLine("PipeWire: no default sink in the \"default\" metadata yet; binding it again");
-        const std::uint32_t id = self->metadataID;
-        if (auto it = self->bound.find(id); it != self->bound.end()) {
+    void metadataAnswer() {
+        watch.answered = true;
+        const std::int64_t t = now();
+        // Changes sent while the bind waited reach the session manager only now.
+        for (auto& [entry, due] : watch.echoes) due = t + kEchoBoundNs;
+        if (watch.reloading) finishReload();
+        // Seen after a daemon restart: the "default" metadata, bound as it appeared, never
+        // delivered its entries although they were set. No default sink a second after: look again.
+        if (!graph.defaultSinkName()) watch.defaultCheckAt = t + kMetadataCheckNs;
+        if (watch.rebindWanted) rebind(nullptr);
+        armMetadataTimer();
+    }
+
+    // The entries collected by the new binding are the whole truth: the observer hears of
+    // every entry that differs from the mirror's.
+    void finishReload() {
+        watch.reloading = false;
+        std::map<std::uint32_t, std::map<std::string, MetadataEntry>> before = std::move(graph.metadata);
+        graph.metadata = std::move(watch.reloaded);
+        watch.reloaded.clear();
+        std::set<std::pair<std::uint32_t, std::string>> changed;
+        const auto compare = [&](const auto& from, const auto& to) {
+            for (const auto& [subject, keys] : from) {
+                const auto other = to.find(subject);
+                for (const auto& [key, entry] : keys) {
+                    const MetadataEntry* there = nullptr;
+                    if (other != to.end())
+                        if (auto k = other->second.find(key); k != other->second.end()) there = &k->second;
+                    if (!there || there->type != entry.type || there->value != entry.value)
+                        changed.emplace(subject, key);
+                }
+            }
+        };
+        compare(before, graph.metadata);
+        compare(graph.metadata, before);
+        observer.metadataReloaded();
+        for (const auto& [subject, key] : changed) observer.metadataChanged(subject, key);
+        observer.graphChanged();
+    }
+
+    // Binds the metadata again, once the binding we have is answered, and not sooner after the
+    // last time than the growing interval (then a look again at its end decides); the reason is
+    // said once while the daemon passes nothing on.
+    void rebind(const char* reason) {
+        if (!metadata || !connected || lost) return;
+        if (reason && !watch.deafSaid) {
+            logLine(std::string("PipeWire: ") + reason + "; binding it again");
+            watch.deafSaid = true;
+        }
+        if (!watch.answered || watch.reloading) {
+            watch.rebindWanted = true;
+            return;
+        }
+        watch.rebindWanted = false;
+        const std::int64_t t = now();
+        if (watch.nextRebindAt && t < *watch.nextRebindAt) {
+            if (!watch.recheckAt || *watch.recheckAt > *watch.nextRebindAt) watch.recheckAt = watch.nextRebindAt;
+            return;
+        }
+        watch.defaultCheckAt.reset();
+        watch.echoes.clear();
+        const std::uint32_t id = metadataID;
+        if (auto it = bound.find(id); it != bound.end()) {
             spa_hook_remove(&it->second->objectListener);
             pw_proxy_destroy(it->second->proxy);
-            self->bound.erase(it);
+            bound.erase(it);
         }
-        self->metadata = nullptr;
-        self->bindDefaultMetadata(id);
+        metadata = nullptr;
+        watch.reloading = true;
+        watch.reloaded.clear();
+        bindDefaultMetadata(id);
+        watch.recheckAt = t + watch.recheckNs;
+        watch.nextRebindAt = watch.recheckAt;
+        watch.recheckNs = std::min(watch.recheckNs * 2, kLastRecheckNs);
+    }
+
+    // Writes a key of ours that the daemon must echo; one at a time, at most one per echo bound
+    // (a later one waits, and is dropped if anything is heard meanwhile).
+    void probe() {
+        if (!metadata || !watch.answered || watch.reloading) return;
+        const std::pair<std::uint32_t, std::string> entry{graph.ownClientID, kProbeKey};
+        if (watch.echoes.contains(entry)) return;  // one on its way
+        const std::int64_t t = now();
+        if (watch.lastProbeAt && t < *watch.lastProbeAt + kEchoBoundNs) {
+            const std::int64_t next = *watch.lastProbeAt + kEchoBoundNs;
+            if (!watch.recheckAt || *watch.recheckAt > next) watch.recheckAt = next;
+            armMetadataTimer();
+            return;
+        }
+        watch.lastProbeAt = t;
+        const std::string value = std::to_string(++probes);
+        pw_metadata_set_property(metadata, graph.ownClientID, kProbeKey, "", value.c_str());
+        watch.echoes[entry] = t + kEchoBoundNs;
+        armMetadataTimer();
+    }
+
+    // A change of ours echoed, or another's heard, while the binding is answered: the daemon passes
+    // changes on.
+    void heard(std::uint32_t subject, const char* key) {
+        if (key)
+            watch.echoes.erase({subject, key});
+        else
+            std::erase_if(watch.echoes, [&](const auto& e) { return e.first.first == subject; });
+        if (!watch.answered || watch.reloading) return;
+        watch.recheckAt.reset();
+        watch.nextRebindAt.reset();
+        watch.recheckNs = kFirstRecheckNs;
+        watch.deafSaid = false;
+    }
+
+    static void onMetadataTimer(void* data, std::uint64_t) {
+        auto* self = static_cast<Impl*>(data);
+        if (!self->connected || self->lost || !self->metadata) return;
+        const std::int64_t t = self->now();
+        const bool judged = self->watch.answered && !self->watch.reloading;
+        if (judged && self->watch.recheckAt && *self->watch.recheckAt <= t) {
+            self->watch.recheckAt.reset();
+            self->probe();
+        }
+        const bool overdue = std::any_of(self->watch.echoes.begin(), self->watch.echoes.end(),
+                                         [&](const auto& e) { return e.second <= t; });
+        if (judged && overdue) {
+            self->watch.echoes.clear();
+            self->rebind("the daemon did not echo a change of the \"default\" metadata");
+        } else if (self->watch.defaultCheckAt && *self->watch.defaultCheckAt <= t) {
+            self->watch.defaultCheckAt.reset();
+            const bool hasSink = std::any_of(self->graph.nodes.begin(), self->graph.nodes.end(),
+                                             [](const auto& entry) { return entry.second.isSink(); });
+            if (hasSink && !self->graph.defaultSinkName() && self->watch.defaultRebinds++ < kDefaultRebinds)
+                self->rebind("no default sink in the \"default\" metadata yet");
+        }
+        self->armMetadataTimer();
     }
 
     static void onCheckTimer(void* data, std::uint64_t) {
@@ -219,6 +395,8 @@ struct PipeWireConnection::Impl {
         auto* self = static_cast<Impl*>(data);
         if (id != PW_ID_CORE) return;
         self->lastDone = seq;
+        if (self->metadata && !self->watch.answered && self->watch.sync >= 0 && seq >= self->watch.sync)
+            self->metadataAnswer();
         if (seq == self->pendingSync) {
             if (!self->connected && !self->globalsIn) {
                 self->globalsIn = true;
@@ -290,7 +468,7 @@ struct PipeWireConnection::Impl {
             self->graph.hasDefaultMetadata = true;
             self->graph.defaultMetadataWritable =
                 (permissions & PW_PERM_W) != 0 && (permissions & PW_PERM_X) != 0;
-            self->metadataRebinds = 0;
+            self->forgetMetadataState();
             self->bindDefaultMetadata(id);
         } else {
             return;
@@ -306,7 +484,11 @@ struct PipeWireConnection::Impl {
                 self->metadata = nullptr;
                 self->graph.metadata.clear();
                 self->graph.hasDefaultMetadata = false;
+                self->forgetMetadataState();
             }
+            // A client that went in the middle of binding the metadata leaves the daemon passing
+            // its changes on to no one bound before: find out whether it still does to us.
+            if (b.kind == Kind::client) self->probe();
             spa_hook_remove(&b.objectListener);
             pw_proxy_destroy(b.proxy);
             self->bound.erase(it);
@@ -318,6 +500,8 @@ struct PipeWireConnection::Impl {
         self->graph.sandboxedClientPids.erase(id);
         self->graph.devices.erase(id);
         self->graph.metadata.erase(id);
+        self->watch.reloaded.erase(id);
+        std::erase_if(self->watch.echoes, [&](const auto& e) { return e.first.first == id; });
         self->observer.graphChanged();
     }
 
@@ -467,19 +651,21 @@ struct PipeWireConnection::Impl {
                                   const char* value) {
         auto* b = static_cast<Bound*>(data);
         Impl* self = b->owner;
+        self->heard(subject, key);
+        auto& entries = self->watch.reloading ? self->watch.reloaded : self->graph.metadata;
         if (!key) {
-            self->graph.metadata.erase(subject);  // every key of the subject removed
-            self->observer.graphChanged();
+            entries.erase(subject);  // every key of the subject removed
+            if (!self->watch.reloading) self->observer.graphChanged();
             return 0;
         }
         const std::string k = makeValidUtf8(key);
         if (value) {
-            self->graph.metadata[subject][k] = MetadataEntry{type ? makeValidUtf8(type) : std::string(),
-                                                             makeValidUtf8(value)};
-        } else if (auto it = self->graph.metadata.find(subject); it != self->graph.metadata.end()) {
+            entries[subject][k] = MetadataEntry{type ? makeValidUtf8(type) : std::string(), makeValidUtf8(value)};
+        } else if (auto it = entries.find(subject); it != entries.end()) {
             it->second.erase(k);
-            if (it->second.empty()) self->graph.metadata.erase(it);
+            if (it->second.empty()) entries.erase(it);
         }
+        if (self->watch.reloading) return 0;
         self->observer.metadataChanged(subject, k);
         self->observer.graphChanged();
         return 0;
@@ -548,8 +734,14 @@ pw_context* PipeWireConnection::context() const { return impl_->context; }
 bool PipeWireConnection::setMetadata(std::uint32_t subject, const std::string& key, const std::string& type,
                                      const std::optional<std::string>& value) {
     if (!isConnected() || !impl_->metadata) return false;
+    // Only a change is sure to be echoed (removing an entry that is not there is not).
+    const bool change = impl_->graph.metadataValue(subject, key) != value;
     pw_metadata_set_property(impl_->metadata, subject, key.c_str(), value ? type.c_str() : nullptr,
                              value ? value->c_str() : nullptr);
+    if (change) {
+        impl_->watch.echoes.try_emplace({subject, key}, impl_->now() + kEchoBoundNs);
+        impl_->armMetadataTimer();
+    }
     return true;
 }
 

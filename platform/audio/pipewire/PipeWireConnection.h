@@ -30,6 +30,10 @@ public:
     virtual void linkActive(std::uint32_t output, std::uint32_t input) = 0;
     // An entry of the "default" metadata was set or removed.
     virtual void metadataChanged(std::uint32_t subject, const std::string& key) = 0;
+    // The "default" metadata was bound again (the daemon had stopped passing its changes on to
+    // us): the mirror holds its entries as they are now, every earlier change of ours in them.
+    // metadataChanged() follows for each entry that differs from before.
+    virtual void metadataReloaded() = 0;
     // The daemon went away; the core is destroyed right after this returns.
     virtual void connectionLost() = 0;
     // Connected again after a loss, with the mirror filled.
@@ -41,6 +45,10 @@ public:
 // The connection to the PipeWire daemon: its own loop thread, the registry
 // mirror, the "default" metadata and the sinks' volumes. A lost connection
 // (the daemon restarted) is retried with a growing delay of at most a quarter second.
+// A daemon that stops passing the metadata's changes on to us (a client gone while its
+// bind was unanswered does that) is found out by a change of ours not echoed, one of ours
+// or a probe written when a client goes; the metadata is then bound again, at growing
+// intervals while it stays so, and its entries as they are replace the mirror's.
 //
 // Every member but dataLoopBarrier() needs the lock (PipeWireLock), which is
 // the loop thread's own and is held while the observer runs.
