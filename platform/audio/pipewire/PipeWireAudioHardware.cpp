@@ -141,11 +141,17 @@ const GraphNode* PipeWireAudioHardware::sinkLocked(AudioObjectID device) const {
     return nullptr;
 }
 
-std::optional<std::int32_t> PipeWireAudioHardware::pidOfProcessLocked(AudioObjectID process) const {
-    const std::vector<std::int32_t> playing = playingPIDsLocked();
+std::optional<std::int32_t> PipeWireAudioHardware::knownPidOfProcessLocked(AudioObjectID process) const {
     for (const auto& [pid, id] : processIDs_)
-        if (id == process && std::binary_search(playing.begin(), playing.end(), pid)) return pid;
+        if (id == process) return pid;
     return std::nullopt;
+}
+
+std::optional<std::int32_t> PipeWireAudioHardware::pidOfProcessLocked(AudioObjectID process) const {
+    const std::optional<std::int32_t> pid = knownPidOfProcessLocked(process);
+    if (!pid) return std::nullopt;
+    const std::vector<std::int32_t> playing = playingPIDsLocked();
+    return std::binary_search(playing.begin(), playing.end(), *pid) ? pid : std::nullopt;
 }
 
 AudioObjectID PipeWireAudioHardware::deviceForUIDLocked(const std::string& uid) const {

@@ -194,6 +194,8 @@ private:
     // Whether a listed sink is one kept from before a loss of the daemon.
     bool isRetainedLocked(const GraphNode& sink) const;
     std::optional<std::int32_t> pidOfProcessLocked(AudioObjectID process) const;
+    // The process's pid while it is known, playing or not (its streams may be away).
+    std::optional<std::int32_t> knownPidOfProcessLocked(AudioObjectID process) const;
     AudioObjectID deviceForUIDLocked(const std::string& uid) const;
     AudioObjectID defaultDeviceLocked() const;
     Aggregate* aggregateLocked(AudioObjectID device);

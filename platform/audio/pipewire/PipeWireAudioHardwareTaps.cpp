@@ -22,9 +22,7 @@ AudioStatus PipeWireAudioHardware::createProcessTap(const ProcessTapDescription&
     PipeWireLock lock(*connection_);
     // A process seen before may be tapped while its streams are away (the daemon restarted):
     // they go into the tap as they come back.
-    std::optional<std::int32_t> pid;
-    for (const auto& [p, object] : processIDs_)
-        if (object == description.process) pid = p;
+    const std::optional<std::int32_t> pid = knownPidOfProcessLocked(description.process);
     if (!pid) return kAudioBadObject;
     if (description.uuid.empty()) return kAudioBadParameter;
     for (const auto& [id, t] : taps_)

@@ -134,7 +134,7 @@ bool PipeWireGraph::hasActiveLinkFrom(std::uint32_t output) const {
 }
 
 bool PipeWireGraph::isPulseStream(const GraphNode& node) const {
-    if (node.prop("client.api") == "pipewire-pulse") return true;
+    if (isPulseClient(node.props)) return true;
     const std::optional<std::uint32_t> client = node.clientID();
     const auto it = client ? clients.find(*client) : clients.end();
     return it != clients.end() && isPulseClient(it->second);
