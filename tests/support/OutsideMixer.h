@@ -11,8 +11,8 @@
 
 namespace tembrel::test {
 
-// How a mixer other than ours moves a stream: through the pulse server
-// (pactl move-sink-input), or natively (target.object in the "default" metadata).
+// How a mixer other than ours moves a stream: through the pulse server (as pactl
+// move-sink-input does, see PulseMove.cpp), or natively (target.object in the "default" metadata).
 enum class Mixer { pulse, native };
 
 // Another mixer, moving one application's playback stream from outside.
@@ -33,7 +33,7 @@ public:
     void moveTo(const std::string& sink) const {
         if (!stream_) return;
         if (mixer_ == Mixer::pulse) {
-            daemon_.run({"pactl", "move-sink-input", *stream_, sink});
+            daemon_.run({PULSE_MOVE, *stream_, sink});
             return;
         }
         if (!sinkSerial(sink)) return;
