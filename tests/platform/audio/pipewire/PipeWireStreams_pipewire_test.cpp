@@ -10,9 +10,11 @@
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "support/PipeWireRig.h"
+#include "support/TextFiles.h"
 
 namespace tembrel::test {
 namespace {
@@ -67,6 +69,37 @@ TEST(PipeWireStreams, ASecondStreamOfATappedApplicationJoinsItsTap) {
     EXPECT_TRUE(settles(speakers, 0));
     double level = 0;
     EXPECT_FALSE(speakers.settlesAt(kFullLevel, level, 1.0)) << level;
+}
+
+// A Pulse client that plays one short sound after another: the session manager gives each
+// new stream the target it saw written for the last one, the tap's capture stream. The Pulse
+// server answers a new stream only once it has seen it linked to a sink: linked straight into
+// the tap, it would wait there, silent, for good.
+TEST(PipeWireStreams, EveryNewStreamOfATappedPulseClientPlaysInItsTap) {
+    PipeWireRig rig;
+    ASSERT_NE(rig.hw, nullptr);
+    rig.make();
+    MonitorRecorder speakers(*rig.daemon, "speakers");
+    const auto file = rig.daemon->folder() / "short.wav";
+    writeSineWav(file, 440, kAmplitude, 0.6);
+    const auto started = rig.daemon->folder() / "started.txt";
+    ChildProcess player = rig.play({"sh", "-c",
+                                    "while :; do echo >> \"$1\"; PULSE_PROP=application.process.id=$$ paplay \"$0\"; done",
+                                    file.string(), started.string()},
+                                   "sounds");
+    const auto streams = [&] {
+        const std::string text = readText(started);
+        return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    };
+    ASSERT_TRUE(rig.tapped(player.pid()));
+    rig.manager->setVolume(player.pid(), 0.5f);
+    const int before = streams();
+
+    // Each sound ends and the next one begins, in the tap.
+    EXPECT_TRUE(rig.pumpUntil([&] { return streams() >= before + 4; }, std::chrono::seconds(15)))
+        << "streams begun after the tap: " << streams() - before;
+    double level = 0;
+    EXPECT_TRUE(speakers.settlesAt(kHalfLevel, level)) << level;
 }
 
 TEST(PipeWireStreams, AStreamThatAsksNotToBeMovedIsNotTappedAndKeepsPlaying) {
