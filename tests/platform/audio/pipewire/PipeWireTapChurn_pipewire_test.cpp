@@ -427,6 +427,73 @@ TEST(PipeWireRebuild, UnpluggingTheChosenBluetoothDeviceSilencesNoApplicationFor
     EXPECT_EQ(rebuilds, 1);
 }
 
+// New streams, one after another, of two muted applications whose device is the headphones (a
+// native client that drops and reopens its stream, a Pulse client that plays one short sound
+// after another), beside another tapped application that does the same: each new stream goes
+// into its tap as it appears, and none is heard, on either sink, for longer than that move.
+TEST(PipeWireTapChurn, NewStreamsOfMutedApplicationsOnTheirOwnDeviceAreNeverHeard) {
+    PipeWireRig rig;
+    ASSERT_NE(rig.hw, nullptr);
+    rig.make();
+    rig.manager->start();
+    MonitorRecorder speakers(*rig.daemon, "speakers");
+    MonitorRecorder headphones(*rig.daemon, "headphones");
+    ReopeningPlayer native = startReopeningPlayer(rig, "native", 500);
+    ReopeningPlayer other = startReopeningPlayer(rig, "other", 700);
+    const auto sound = rig.daemon->folder() / "sound.wav";
+    writeSineWav(sound, 900, kAmplitude, 0.3);
+    const auto started = rig.daemon->folder() / "sounds.txt";
+    ChildProcess pulse = rig.play({"sh", "-c",
+                                   "while :; do echo >> \"$1\"; PULSE_PROP=application.process.id=$$ paplay \"$0\"; done",
+                                   sound.string(), started.string()},
+                                  "pulse");
+    const auto sounds = [&] {
+        const std::string text = readText(started);
+        return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    };
+    ASSERT_TRUE(rig.tapped(native.process.pid()));
+    ASSERT_TRUE(rig.tapped(other.process.pid()));
+    ASSERT_TRUE(rig.tapped(pulse.pid()));
+    rig.manager->setVolume(other.process.pid(), 0.5f);
+    for (std::int32_t pid : {native.process.pid(), pulse.pid()}) {
+        rig.manager->setMuted(true, pid);
+        rig.manager->setOutputDevice(std::string("headphones"), pid);
+        ASSERT_TRUE(rig.tapped(pid));
+    }
+    ASSERT_TRUE(holds(headphones, {{500, 0}, {900, 0}}));
+
+    // About four new streams a second of each muted application, two of the other one.
+    const std::size_t fromSpeakers = speakers.frames(), fromHeadphones = headphones.frames();
+    const std::size_t soundsBefore = sounds();
+    for (int cycle = 0; cycle < 32; ++cycle) {
+        const std::size_t opened = native.nodeIDs().size();
+        native.process.signal(SIGUSR1);
+        if (cycle % 2) other.process.signal(SIGUSR1);
+        rig.pumpUntil([] { return false; }, std::chrono::milliseconds(20));
+        native.process.signal(SIGUSR2);
+        if (cycle % 2) other.process.signal(SIGUSR2);
+        ASSERT_TRUE(rig.pumpUntil([&] { return native.nodeIDs().size() > opened; }));
+        rig.pumpUntil([] { return false; }, std::chrono::milliseconds(150 + 20 * (cycle % 5)));
+    }
+    rig.pumpUntil([] { return false; }, std::chrono::milliseconds(500));
+    const std::vector<float> onSpeakers = speakers.leftChannel(fromSpeakers, speakers.frames() - fromSpeakers);
+    const std::vector<float> onHeadphones =
+        headphones.leftChannel(fromHeadphones, headphones.frames() - fromHeadphones);
+    // Every sound ended and the next one began: none waited in its tap unanswered.
+    EXPECT_GE(sounds() - soundsBefore, 10u);
+    // A sanitizer's slower loop thread moves a little later.
+    const double bound = kSanitized ? 0.25 : 0.11;
+    for (const auto& [frequency, level] : {std::pair{500, 0.0}, std::pair{900, 0.0}, std::pair{700, 0.5}}) {
+        const double speakersExposure =
+            longestExposure(amplitudes(onSpeakers, frequency), level * static_cast<double>(kAmplitude));
+        const double headphonesExposure = longestExposure(amplitudes(onHeadphones, frequency), 0);
+        std::cout << frequency << " Hz: longest heard above its level " << speakersExposure << " s on the speakers, "
+                  << headphonesExposure << " s on the headphones\n";
+        EXPECT_LE(speakersExposure, bound) << frequency << " Hz on the speakers";
+        EXPECT_LE(headphonesExposure, bound) << frequency << " Hz on the headphones";
+    }
+}
+
 // Run only by the tests above, in a process of its own.
 struct Reopening {
     pw_main_loop* loop = nullptr;
