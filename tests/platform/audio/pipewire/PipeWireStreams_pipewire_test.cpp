@@ -10,11 +10,9 @@
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
 
-#include <algorithm>
 #include <csignal>
 
 #include "support/PipeWireRig.h"
-#include "support/TextFiles.h"
 
 namespace tembrel::test {
 namespace {
@@ -80,24 +78,14 @@ TEST(PipeWireStreams, EveryNewStreamOfATappedPulseClientPlaysInItsTap) {
     ASSERT_NE(rig.hw, nullptr);
     rig.make();
     MonitorRecorder speakers(*rig.daemon, "speakers");
-    const auto file = rig.daemon->folder() / "short.wav";
-    writeSineWav(file, 440, kAmplitude, 0.6);
-    const auto started = rig.daemon->folder() / "started.txt";
-    ChildProcess player = rig.play({"sh", "-c",
-                                    "while :; do echo >> \"$1\"; PULSE_PROP=application.process.id=$$ paplay \"$0\"; done",
-                                    file.string(), started.string()},
-                                   "sounds");
-    const auto streams = [&] {
-        const std::string text = readText(started);
-        return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-    };
+    ChildProcess player = rig.startReplayingPlayer("sounds", 440, 0.6);
     ASSERT_TRUE(rig.tapped(player.pid()));
     rig.manager->setVolume(player.pid(), 0.5f);
-    const int before = streams();
+    const std::size_t before = rig.starts("sounds");
 
     // Each sound ends and the next one begins, in the tap.
-    EXPECT_TRUE(rig.pumpUntil([&] { return streams() >= before + 4; }, std::chrono::seconds(15)))
-        << "streams begun after the tap: " << streams() - before;
+    EXPECT_TRUE(rig.pumpUntil([&] { return rig.starts("sounds") >= before + 4; }, std::chrono::seconds(15)))
+        << "sounds begun after the tap: " << rig.starts("sounds") - before;
     double level = 0;
     EXPECT_TRUE(speakers.settlesAt(kHalfLevel, level)) << level;
 }

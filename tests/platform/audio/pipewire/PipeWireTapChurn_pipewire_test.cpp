@@ -440,17 +440,7 @@ TEST(PipeWireTapChurn, NewStreamsOfMutedApplicationsOnTheirOwnDeviceAreNeverHear
     MonitorRecorder headphones(*rig.daemon, "headphones");
     ReopeningPlayer native = startReopeningPlayer(rig, "native", 500);
     ReopeningPlayer other = startReopeningPlayer(rig, "other", 700);
-    const auto sound = rig.daemon->folder() / "sound.wav";
-    writeSineWav(sound, 900, kAmplitude, 0.3);
-    const auto started = rig.daemon->folder() / "sounds.txt";
-    ChildProcess pulse = rig.play({"sh", "-c",
-                                   "while :; do echo >> \"$1\"; PULSE_PROP=application.process.id=$$ paplay \"$0\"; done",
-                                   sound.string(), started.string()},
-                                  "pulse");
-    const auto sounds = [&] {
-        const std::string text = readText(started);
-        return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-    };
+    ChildProcess pulse = rig.startReplayingPlayer("pulse", 900, 0.3);
     ASSERT_TRUE(rig.tapped(native.process.pid()));
     ASSERT_TRUE(rig.tapped(other.process.pid()));
     ASSERT_TRUE(rig.tapped(pulse.pid()));
@@ -464,7 +454,7 @@ TEST(PipeWireTapChurn, NewStreamsOfMutedApplicationsOnTheirOwnDeviceAreNeverHear
 
     // About four new streams a second of each muted application, two of the other one.
     const std::size_t fromSpeakers = speakers.frames(), fromHeadphones = headphones.frames();
-    const std::size_t soundsBefore = sounds();
+    const std::size_t soundsBefore = rig.starts("pulse");
     for (int cycle = 0; cycle < 32; ++cycle) {
         const std::size_t opened = native.nodeIDs().size();
         native.process.signal(SIGUSR1);
@@ -480,7 +470,7 @@ TEST(PipeWireTapChurn, NewStreamsOfMutedApplicationsOnTheirOwnDeviceAreNeverHear
     const std::vector<float> onHeadphones =
         headphones.leftChannel(fromHeadphones, headphones.frames() - fromHeadphones);
     // Every sound ended and the next one began: none waited in its tap unanswered.
-    EXPECT_GE(sounds() - soundsBefore, 10u);
+    EXPECT_GE(rig.starts("pulse") - soundsBefore, 10u);
     // A sanitizer's slower loop thread moves a little later.
     const double bound = kSanitized ? 0.25 : 0.11;
     for (const auto& [frequency, level] : {std::pair{500, 0.0}, std::pair{900, 0.0}, std::pair{700, 0.5}}) {
