@@ -22,8 +22,9 @@
 namespace tembrel::test {
 namespace {
 
-// A player that drops its stream on SIGUSR1 and opens a new one on SIGUSR2, in the
-// same process, and appends the node id of each stream it opens to a file. It is
+// A player that drops its stream on SIGUSR1 and opens a new one on SIGUSR2, or does both
+// at once on SIGHUP, in the same process, and appends the node id of each stream it opens
+// to a file. It is
 // this test binary run again (see the disabled test at the end).
 struct ReopeningPlayer {
     ChildProcess process;
@@ -457,11 +458,8 @@ TEST(PipeWireTapChurn, NewStreamsOfMutedApplicationsOnTheirOwnDeviceAreNeverHear
     const std::size_t soundsBefore = rig.starts("pulse");
     for (int cycle = 0; cycle < 32; ++cycle) {
         const std::size_t opened = native.nodeIDs().size();
-        native.process.signal(SIGUSR1);
-        if (cycle % 2) other.process.signal(SIGUSR1);
-        rig.pumpUntil([] { return false; }, std::chrono::milliseconds(20));
-        native.process.signal(SIGUSR2);
-        if (cycle % 2) other.process.signal(SIGUSR2);
+        native.process.signal(SIGHUP);
+        if (cycle % 2) other.process.signal(SIGHUP);
         ASSERT_TRUE(rig.pumpUntil([&] { return native.nodeIDs().size() > opened; }));
         rig.pumpUntil([] { return false; }, std::chrono::milliseconds(150 + 20 * (cycle % 5)));
     }
@@ -529,6 +527,10 @@ struct Reopening {
         auto* self = static_cast<Reopening*>(data);
         if (!self->stream) self->open();
     }
+    static void onReopen(void* data, int signal) {
+        onDrop(data, signal);
+        onOpen(data, signal);
+    }
 
     void open() {
         static const pw_stream_events events = [] {
@@ -570,6 +572,7 @@ TEST(PipeWireReopeningPlayer, DISABLED_DropsAndReopensOnSignals) {
     sigemptyset(&signals);
     sigaddset(&signals, SIGUSR1);
     sigaddset(&signals, SIGUSR2);
+    sigaddset(&signals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     pw_init(nullptr, nullptr);
     Reopening player;
@@ -580,6 +583,7 @@ TEST(PipeWireReopeningPlayer, DISABLED_DropsAndReopensOnSignals) {
     player.open();
     pw_loop_add_signal(pw_main_loop_get_loop(player.loop), SIGUSR1, &Reopening::onDrop, &player);
     pw_loop_add_signal(pw_main_loop_get_loop(player.loop), SIGUSR2, &Reopening::onOpen, &player);
+    pw_loop_add_signal(pw_main_loop_get_loop(player.loop), SIGHUP, &Reopening::onReopen, &player);
     pw_main_loop_run(player.loop);
 }
 
