@@ -26,6 +26,7 @@
 #include "platform/prefs/Preferences.h"
 #include "platform/workspace/SimulatedWorkspace.h"
 #include "support/PipeWireDaemon.h"
+#include "support/TextFiles.h"
 
 namespace tembrel::test {
 
@@ -256,14 +257,22 @@ struct PipeWireRig {
         return play({"pw-play", "-P", "{ media.role=" + role + " }", file.string()}, name);
     }
 
-    // A pulse player that plays again whenever its server comes back, under the same pid
-    // (a pulse client names its process itself), known to the workspace under the name.
-    ChildProcess startReplayingPlayer(const std::string& name, double frequency = 440) {
+    // A pulse player that plays its sound again whenever it ends or its server comes back, each
+    // time a new stream under the same pid (a pulse client names its process itself), known to
+    // the workspace under the name.
+    ChildProcess startReplayingPlayer(const std::string& name, double frequency = 440, double seconds = 60) {
         const auto file = daemon->folder() / (name + ".wav");
-        writeSineWav(file, frequency, kAmplitude, 60);
-        return play({"sh", "-c", "while :; do PULSE_PROP=application.process.id=$$ paplay \"$0\" || sleep 0.1; done",
-                     file.string()},
+        writeSineWav(file, frequency, kAmplitude, seconds);
+        return play({"sh", "-c",
+                     "while :; do echo >> \"$1\"; PULSE_PROP=application.process.id=$$ paplay \"$0\" || sleep 0.1; done",
+                     file.string(), startsFile(name).string()},
                     name);
+    }
+
+    // How often the replaying player of the name began to play.
+    std::size_t starts(const std::string& name) const {
+        const std::string text = readText(startsFile(name));
+        return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     }
 
     // An application (a real player) known to the workspace.
@@ -286,6 +295,8 @@ struct PipeWireRig {
             return manager->taps().contains(pid);
         });
     }
+
+    std::filesystem::path startsFile(const std::string& name) const { return daemon->folder() / (name + "-starts.txt"); }
 
     std::optional<AudioObjectID> device(const std::string& uid) const {
         std::uint32_t id = kUnknownObject;

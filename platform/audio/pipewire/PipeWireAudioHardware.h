@@ -107,7 +107,7 @@ private:
         std::optional<MetadataEntry> previous;  // the target it had before
         // The node.name of the device that target named: it outlives the daemon, serials do not.
         std::optional<std::string> ownDevice;
-        bool ownDeviceSaved = false;  // our target.node naming it is in the metadata
+        bool ownDeviceSaved = false;  // our target.node naming it (or none) is in the metadata
     };
     // The devices of the streams of one process that were tapped when the daemon went away:
     // each stream's own device, by the stream's name, until it is back and tapped again.
@@ -222,9 +222,10 @@ private:
     std::optional<std::string> keptDeviceLocked(std::int32_t pid, const GraphNode& node);
     // Keeps the own devices of a process's moved streams through a loss of the daemon.
     void keepDevicesLocked(std::int32_t pid, const MovedStreams& moved);
-    // Follows our move of a stream into its tap with a target.node naming its own device:
-    // the session manager saves the target that changed last while its routing follows
-    // target.object, so what it restores after a restart or crash of ours is that device.
+    // Follows our move of a stream into its tap with a target.node naming its own device, or
+    // none (-1): the session manager saves the target that changed last while its routing
+    // follows target.object, so what it restores after a restart or crash of ours, or for
+    // the application's next stream, is that device and never one of our streams.
     void saveOwnDeviceLocked(std::uint32_t node);
     // Whether the node is the stream an entry was made for (not a node that got its id since).
     bool isMovedLocked(const MovedStreams& moved, std::uint32_t node) const;

@@ -386,10 +386,13 @@ void PipeWireAudioHardware::saveOwnDeviceLocked(std::uint32_t id) {
         if (!isMovedLocked(aggregate.moved, id)) continue;
         MovedStream& stream = aggregate.moved[graph.node(id)->serial];
         const GraphNode* own = stream.ownDevice ? graph.nodeWithName(*stream.ownDevice) : nullptr;
-        if (!own) return;
+        if (stream.ownDevice && !own) return;
+        // Without a device of its own it is saved as having none: else the session manager would
+        // give the application's next stream our capture stream, linked there before the Pulse
+        // server has seen it linked to a sink, which it then never answers.
         // The session manager saves only a change: the same value again (a mixer's move
         // writes both keys) is written anew.
-        const std::string value = std::to_string(own->id);
+        const std::string value = own ? std::to_string(own->id) : "-1";
         if (const std::optional<MetadataEntry> current = targetLocked(id, kNodeKey); current && current->value == value)
             writeTargetLocked(id, kNodeKey, {}, std::nullopt);
         writeTargetLocked(id, kNodeKey, kIdType, value);

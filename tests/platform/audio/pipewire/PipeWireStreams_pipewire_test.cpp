@@ -69,6 +69,27 @@ TEST(PipeWireStreams, ASecondStreamOfATappedApplicationJoinsItsTap) {
     EXPECT_FALSE(speakers.settlesAt(kFullLevel, level, 1.0)) << level;
 }
 
+// A Pulse client that plays one short sound after another: the session manager gives each
+// new stream the target it saw written for the last one, the tap's capture stream. The Pulse
+// server answers a new stream only once it has seen it linked to a sink: linked straight into
+// the tap, it would wait there, silent, for good.
+TEST(PipeWireStreams, EveryNewStreamOfATappedPulseClientPlaysInItsTap) {
+    PipeWireRig rig;
+    ASSERT_NE(rig.hw, nullptr);
+    rig.make();
+    MonitorRecorder speakers(*rig.daemon, "speakers");
+    ChildProcess player = rig.startReplayingPlayer("sounds", 440, 0.6);
+    ASSERT_TRUE(rig.tapped(player.pid()));
+    rig.manager->setVolume(player.pid(), 0.5f);
+    const std::size_t before = rig.starts("sounds");
+
+    // Each sound ends and the next one begins, in the tap.
+    EXPECT_TRUE(rig.pumpUntil([&] { return rig.starts("sounds") >= before + 4; }, std::chrono::seconds(15)))
+        << "sounds begun after the tap: " << rig.starts("sounds") - before;
+    double level = 0;
+    EXPECT_TRUE(speakers.settlesAt(kHalfLevel, level)) << level;
+}
+
 TEST(PipeWireStreams, AStreamThatAsksNotToBeMovedIsNotTappedAndKeepsPlaying) {
     PipeWireRig rig;
     ASSERT_NE(rig.hw, nullptr);

@@ -22,8 +22,9 @@
 namespace tembrel::test {
 namespace {
 
-// A player that drops its stream on SIGUSR1 and opens a new one on SIGUSR2, in the
-// same process, and appends the node id of each stream it opens to a file. It is
+// A player that drops its stream on SIGUSR1 and opens a new one on SIGUSR2, or does both
+// at once on SIGHUP, in the same process, and appends the node id of each stream it opens
+// to a file. It is
 // this test binary run again (see the disabled test at the end).
 struct ReopeningPlayer {
     ChildProcess process;
@@ -427,6 +428,62 @@ TEST(PipeWireRebuild, UnpluggingTheChosenBluetoothDeviceSilencesNoApplicationFor
     EXPECT_EQ(rebuilds, 1);
 }
 
+// New streams, one after another, of two muted applications whose device is the headphones (a
+// native client that drops and reopens its stream, a Pulse client that plays one short sound
+// after another), beside another tapped application that does the same: each new stream goes
+// into its tap as it appears, and none is heard, on either sink, for longer than that move.
+TEST(PipeWireTapChurn, NewStreamsOfMutedApplicationsOnTheirOwnDeviceAreNeverHeard) {
+    PipeWireRig rig;
+    ASSERT_NE(rig.hw, nullptr);
+    rig.make();
+    rig.manager->start();
+    MonitorRecorder speakers(*rig.daemon, "speakers");
+    MonitorRecorder headphones(*rig.daemon, "headphones");
+    ReopeningPlayer native = startReopeningPlayer(rig, "native", 500);
+    ReopeningPlayer other = startReopeningPlayer(rig, "other", 700);
+    ChildProcess pulse = rig.startReplayingPlayer("pulse", 900, 0.3);
+    ASSERT_TRUE(rig.tapped(native.process.pid()));
+    ASSERT_TRUE(rig.tapped(other.process.pid()));
+    ASSERT_TRUE(rig.tapped(pulse.pid()));
+    rig.manager->setVolume(other.process.pid(), 0.5f);
+    for (std::int32_t pid : {native.process.pid(), pulse.pid()}) {
+        rig.manager->setMuted(true, pid);
+        rig.manager->setOutputDevice(std::string("headphones"), pid);
+        ASSERT_TRUE(rig.tapped(pid));
+    }
+    ASSERT_TRUE(holds(headphones, {{500, 0}, {900, 0}}));
+
+    // About four new streams a second of each muted application, two of the other one.
+    const std::size_t fromSpeakers = speakers.frames(), fromHeadphones = headphones.frames();
+    const std::size_t soundsBefore = rig.starts("pulse");
+    for (int cycle = 0; cycle < 32; ++cycle) {
+        const std::size_t opened = native.nodeIDs().size();
+        native.process.signal(SIGHUP);
+        if (cycle % 2) other.process.signal(SIGHUP);
+        ASSERT_TRUE(rig.pumpUntil([&] { return native.nodeIDs().size() > opened; }));
+        rig.pumpUntil([] { return false; }, std::chrono::milliseconds(150 + 20 * (cycle % 5)));
+    }
+    rig.pumpUntil([] { return false; }, std::chrono::milliseconds(500));
+    const std::vector<float> onSpeakers = speakers.leftChannel(fromSpeakers, speakers.frames() - fromSpeakers);
+    const std::vector<float> onHeadphones =
+        headphones.leftChannel(fromHeadphones, headphones.frames() - fromHeadphones);
+    // Every sound ended and the next one began: none waited in its tap unanswered.
+    EXPECT_GE(rig.starts("pulse") - soundsBefore, 10u);
+    for (const auto& [frequency, level] : {std::pair{500, 0.0}, std::pair{900, 0.0}, std::pair{700, 0.5}}) {
+        const double speakersExposure =
+            longestExposure(amplitudes(onSpeakers, frequency), level * static_cast<double>(kAmplitude));
+        const double headphonesExposure = longestExposure(amplitudes(onHeadphones, frequency), 0);
+        std::cout << frequency << " Hz: longest heard above its level " << speakersExposure << " s on the speakers, "
+                  << headphonesExposure << " s on the headphones\n";
+        // A sanitizer's slower loop thread moves them up to a third of a second late (0.1-0.3 s
+        // measured under ThreadSanitizer): judged in the optimised build only.
+        if (!kSanitized) {
+            EXPECT_LE(speakersExposure, 0.11) << frequency << " Hz on the speakers";
+            EXPECT_LE(headphonesExposure, 0.11) << frequency << " Hz on the headphones";
+        }
+    }
+}
+
 // Run only by the tests above, in a process of its own.
 struct Reopening {
     pw_main_loop* loop = nullptr;
@@ -472,6 +529,10 @@ struct Reopening {
         auto* self = static_cast<Reopening*>(data);
         if (!self->stream) self->open();
     }
+    static void onReopen(void* data, int signal) {
+        onDrop(data, signal);
+        onOpen(data, signal);
+    }
 
     void open() {
         static const pw_stream_events events = [] {
@@ -513,6 +574,7 @@ TEST(PipeWireReopeningPlayer, DISABLED_DropsAndReopensOnSignals) {
     sigemptyset(&signals);
     sigaddset(&signals, SIGUSR1);
     sigaddset(&signals, SIGUSR2);
+    sigaddset(&signals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     pw_init(nullptr, nullptr);
     Reopening player;
@@ -523,6 +585,7 @@ TEST(PipeWireReopeningPlayer, DISABLED_DropsAndReopensOnSignals) {
     player.open();
     pw_loop_add_signal(pw_main_loop_get_loop(player.loop), SIGUSR1, &Reopening::onDrop, &player);
     pw_loop_add_signal(pw_main_loop_get_loop(player.loop), SIGUSR2, &Reopening::onOpen, &player);
+    pw_loop_add_signal(pw_main_loop_get_loop(player.loop), SIGHUP, &Reopening::onReopen, &player);
     pw_main_loop_run(player.loop);
 }
 
