@@ -24,8 +24,7 @@ namespace {
 
 // A player that drops its stream on SIGUSR1 and opens a new one on SIGUSR2, or does both
 // at once on SIGHUP, in the same process, and appends the node id of each stream it opens
-// to a file. It is
-// this test binary run again (see the disabled test at the end).
+// to a file. It is this test binary run again (see the disabled test at the end).
 struct ReopeningPlayer {
     ChildProcess process;
     std::filesystem::path nodes;
