@@ -180,6 +180,15 @@ double longestExposure(const std::vector<double>& amplitudesOfOne, double expect
     return static_cast<double>(longest * kWindow) / kRate;
 }
 
+// The share of windows in which the sine is louder than expected.
+double exposedShare(const std::vector<double>& amplitudesOfOne, double expected) {
+    if (amplitudesOfOne.empty()) return 0;
+    const double limit = expected + 0.1 * static_cast<double>(kAmplitude);
+    const auto louder =
+        std::count_if(amplitudesOfOne.begin(), amplitudesOfOne.end(), [&](double a) { return a > limit; });
+    return static_cast<double>(louder) / static_cast<double>(amplitudesOfOne.size());
+}
+
 // The longest run of windows, in seconds, in which a sine that should be heard is not
 // (below its level by more than 10 % of the players' amplitude).
 double longestSilence(const std::vector<double>& amplitudesOfOne, double expected, double* start = nullptr) {
@@ -469,13 +478,17 @@ TEST(PipeWireTapChurn, NewStreamsOfMutedApplicationsOnTheirOwnDeviceAreNeverHear
     // Every sound ended and the next one began: none waited in its tap unanswered.
     EXPECT_GE(rig.starts("pulse") - soundsBefore, 10u);
     for (const auto& [frequency, level] : {std::pair{500, 0.0}, std::pair{900, 0.0}, std::pair{700, 0.5}}) {
-        const double speakersExposure =
-            longestExposure(amplitudes(onSpeakers, frequency), level * static_cast<double>(kAmplitude));
-        const double headphonesExposure = longestExposure(amplitudes(onHeadphones, frequency), 0);
+        const std::vector<double> s = amplitudes(onSpeakers, frequency), h = amplitudes(onHeadphones, frequency);
+        const double speakersExposure = longestExposure(s, level * static_cast<double>(kAmplitude));
+        const double headphonesExposure = longestExposure(h, 0);
+        const double share = std::max(exposedShare(s, level * static_cast<double>(kAmplitude)), exposedShare(h, 0));
         std::cout << frequency << " Hz: longest heard above its level " << speakersExposure << " s on the speakers, "
-                  << headphonesExposure << " s on the headphones\n";
-        // A sanitizer's slower loop thread moves them up to a third of a second late (0.1-0.3 s
-        // measured under ThreadSanitizer): judged in the optimised build only.
+                  << headphonesExposure << " s on the headphones; heard in " << 100 * share << " % of the churn\n";
+        // Left out of its tap, an application is heard all through the churn (75-86 %).
+        EXPECT_LE(share, 0.1) << frequency << " Hz";
+        // A sanitizer build's PipeWire thread, short of CPU on a loaded machine, hears of a new
+        // stream up to half a second late (measured under ThreadSanitizer): how long one is
+        // heard is judged in the optimised build only.
         if (!kSanitized) {
             EXPECT_LE(speakersExposure, 0.11) << frequency << " Hz on the speakers";
             EXPECT_LE(headphonesExposure, 0.11) << frequency << " Hz on the headphones";
