@@ -238,9 +238,13 @@ private:
     // Takes the streams of the process's replaced tap now, or once our playback stream is linked
     // and the graph runs every new tap (moved earlier, they would be silent until it does).
     void handOverLocked(Aggregate& successor);
-    // Whether a hand-over may go now (and then it counts as the last one).
-    bool handOverSpacedLocked(TimePoint now);
+    // Whether the hand-over of `next` may go now (and then it counts as the last one).
+    bool handOverSpacedLocked(const Aggregate& next, TimePoint now);
     static constexpr std::chrono::milliseconds kHandOverSpacing{50};
+    // How long a hand-over waits at most for the streams of the last one to be linked in their new tap.
+    static constexpr std::chrono::milliseconds kHandOverWait{1000};
+    // How long replaced streams play on at most while something still plays into them.
+    static constexpr std::chrono::milliseconds kRetiredPlaysOn{3000};
     bool playbackLinkedLocked(const Aggregate& aggregate) const;
     bool readyForHandOverLocked(const Aggregate& aggregate, TimePoint now) const;
     // Marks a call of the engine's (before the lock is taken: waiting for it is busy too):
@@ -299,6 +303,7 @@ private:
     std::vector<Retired> retired_;
     std::unique_ptr<PipeWireLoopTimer> settleTimer_;
     std::optional<TimePoint> lastHandOver_;
+    std::int32_t lastHandOverPid_ = 0;
     std::atomic<int> engineCalls_{0};                  // calls in progress
     std::atomic<std::int64_t> lastEngineCall_{0};      // when one last began or ended, in ns
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);  // for work queued on the main queue

@@ -436,17 +436,30 @@ bool PipeWireAudioHardware::readyForHandOverLocked(const Aggregate& aggregate, T
     });
 }
 
-bool PipeWireAudioHardware::handOverSpacedLocked(TimePoint now) {
+bool PipeWireAudioHardware::handOverSpacedLocked(const Aggregate& next, TimePoint now) {
     // One application at a time: the session manager relinks the streams it is told to move
-    // together all at once, and each of them is silent until the last one is linked.
-    if (lastHandOver_ && now - *lastHandOver_ < kHandOverSpacing) return false;
+    // together all at once, and each of them is silent until the last one is linked. One that
+    // is behind gathers moves written apart as well: the next waits until the streams of the
+    // last one are linked in their new tap (judged from the graph), or for kHandOverWait.
+    if (lastHandOver_) {
+        if (now - *lastHandOver_ < kHandOverSpacing) return false;
+        const PipeWireGraph& graph = connection_->graph();
+        const bool linked = std::all_of(aggregates_.begin(), aggregates_.end(), [&](const auto& entry) {
+            const Aggregate& a = entry.second;
+            return a.pid != lastHandOverPid_ || !a.captureSerial ||
+                   std::all_of(a.moved.begin(), a.moved.end(),
+                               [&](const auto& m) { return graph.isLinked(m.second.node, a.captureNode); });
+        });
+        if (!linked && now - *lastHandOver_ < kHandOverWait) return false;
+    }
     lastHandOver_ = now;
+    lastHandOverPid_ = next.pid;
     return true;
 }
 
 void PipeWireAudioHardware::handOverLocked(Aggregate& successor) {
     const TimePoint now = mainQueue_.now();
-    if (readyForHandOverLocked(successor, now) && handOverSpacedLocked(now)) {
+    if (readyForHandOverLocked(successor, now) && handOverSpacedLocked(successor, now)) {
         moveStreamsIntoLocked(successor);
         return;
     }
@@ -467,7 +480,7 @@ void PipeWireAudioHardware::settleRetiredLocked() {
     for (auto& [device, aggregate] : aggregates_) {
         if (!aggregate.handOverSince || !aggregate.streams) continue;
         if (!readyForHandOverLocked(aggregate, now) && now - *aggregate.handOverSince < 3000ms) continue;
-        if (!handOverSpacedLocked(now)) break;
+        if (!handOverSpacedLocked(aggregate, now)) break;
         aggregate.handOverSince.reset();
         moveStreamsIntoLocked(aggregate);
     }
@@ -494,11 +507,14 @@ void PipeWireAudioHardware::settleRetiredLocked() {
             restoreStreamsLocked(r.moved);
             r.restored = now;
         }
-        // Our streams go once nothing plays into them any more (or after a while).
+        // Our streams go once nothing plays into them any more: they play the application on
+        // until the session manager has linked it elsewhere, which a loaded machine can delay
+        // by a second or more (gone earlier, it would be silent until then). One it never
+        // moves keeps them no longer than kRetiredPlaysOn.
         bool linked = false;
         for (const auto& [link, ends] : graph.links)
             if (ends.second == r.captureNode) linked = true;
-        if (linked && now - *r.restored < 500ms) {
+        if (linked && now - *r.restored < kRetiredPlaysOn) {
             ++it;
             continue;
         }
