@@ -180,6 +180,11 @@ double longestExposure(const std::vector<double>& amplitudesOfOne, double expect
     return static_cast<double>(longest * kWindow) / kRate;
 }
 
+// How long an audible application may be silent while its tap is replaced. Under
+// ThreadSanitizer a new tap's first link now and then stalls the program's real-time thread,
+// and every application is silent together for up to 0.6 s (measured): a bound of its own.
+constexpr double kSilenceBound = kSanitized ? 1.0 : 0.3;
+
 // The share of windows in which the sine is louder than expected.
 double exposedShare(const std::vector<double>& amplitudesOfOne, double expected) {
     if (amplitudesOfOne.empty()) return 0;
@@ -337,11 +342,7 @@ TEST_P(PipeWireRebuildTest, NoApplicationIsSilentOrAboveItsLevelForLongWhileAllT
                 silence[app.frequency] = std::max(silence[app.frequency], silent);
             }
             EXPECT_LE(exposure, 0.3) << "round " << round << ", the " << app.frequency << " Hz application";
-            // A sanitizer's slower audio threads start the new taps late: silence is judged in
-            // the optimised build only (the figures are printed in every build).
-            if (!kSanitized) {
-                EXPECT_LE(silent, 0.3) << "round " << round << ", the " << app.frequency << " Hz application";
-            }
+            EXPECT_LE(silent, kSilenceBound) << "round " << round << ", the " << app.frequency << " Hz application";
         }
         std::cout << GetParam().name << " round " << round << ": longest exposure " << worstHere
                   << " s; silence median " << median(silentHere) << " s, worst "
@@ -427,9 +428,7 @@ TEST(PipeWireRebuild, UnpluggingTheChosenBluetoothDeviceSilencesNoApplicationFor
         silences.push_back(silent);
         std::cout << "  " << frequency << " Hz heard " << late << " s after the unplug, silent " << silent
                   << " s from " << start << " s\n";
-        if (!kSanitized) {
-            EXPECT_LE(silent, 0.3) << "the " << frequency << " Hz application";
-        }
+        EXPECT_LE(silent, kSilenceBound) << "the " << frequency << " Hz application";
     }
     std::cout << "chosen Bluetooth unplugged: " << rebuilds << " rebuild(s); silence median " << median(silences)
               << " s, worst " << *std::max_element(silences.begin(), silences.end()) << " s\n";
