@@ -237,15 +237,16 @@ std::optional<std::string> savedTarget(const PipeWireDaemon& daemon) {
     return std::nullopt;
 }
 
-// Moves every pulse client's stream to the headphones, as a pulse mixer does; false
-// while the pulse server lists none.
+// Moves every pulse client's stream to the headphones, as a pulse mixer does (through
+// pulse_move: pactl's moves are lost now and then, see PulseMove.cpp); false while the
+// pulse server lists none.
 bool pulseMoveAllToHeadphones(const PipeWireDaemon& daemon) {
     std::istringstream inputs(daemon.run({"pactl", "list", "short", "sink-inputs"}));
     bool moved = false;
     for (std::string line; std::getline(inputs, line);) {
         const std::string index = line.substr(0, line.find_first_of(" \t"));
         if (index.empty()) continue;
-        daemon.run({"pactl", "move-sink-input", index, "headphones"});
+        daemon.run({PULSE_MOVE, index, "headphones"});
         moved = true;
     }
     return moved;
